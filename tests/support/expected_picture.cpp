@@ -1,0 +1,138 @@
+#include "expected_picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+
+namespace {
+
+struct Point {
+    double x;
+    double y;
+};
+
+struct Corner {
+    Point position; // normalised device coordinates before the turn
+    Rgb colour;
+};
+
+// The corners exactly as the program gives them to GL: single-precision 0.87, not sqrt(3)/2.
+const std::array<Corner, 3> corners = {{
+    {{0.0, 1.0}, {255, 0, 0}},
+    {{static_cast<double>(0.87F), -0.5}, {0, 255, 0}},
+    {{static_cast<double>(-0.87F), -0.5}, {0, 0, 255}},
+}};
+
+constexpr double pi = 3.14159265358979323846;
+
+// Turns a corner and maps it to window pixels, y growing downwards.
+Point toWindow(Point p, double angleDegrees, int width, int height)
+{
+    const double a = angleDegrees * pi / 180.0;
+    const double x = p.x * std::cos(a) - p.y * std::sin(a);
+    const double y = p.x * std::sin(a) + p.y * std::cos(a);
+    return {(x + 1.0) / 2.0 * width, (1.0 - y) / 2.0 * height};
+}
+
+double cross(Point o, Point a, Point b)
+{
+    return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+}
+
+double distanceToLine(Point p, Point a, Point b)
+{
+    return std::abs(cross(a, b, p)) / std::hypot(b.x - a.x, b.y - a.y);
+}
+
+bool near(const Rgb& got, const Rgb& want, int tolerance)
+{
+    return std::abs(got.r - want.r) <= tolerance && std::abs(got.g - want.g) <= tolerance &&
+           std::abs(got.b - want.b) <= tolerance;
+}
+
+} // namespace
+
+PictureVerdict comparePicture(const Image& image, double angleDegrees, double edgeMargin,
+                              int tolerance)
+{
+    std::array<Point, 3> v{};
+    for (std::size_t i = 0; i < 3; ++i) {
+        v[i] = toWindow(corners[i].position, angleDegrees, image.width, image.height);
+    }
+    const double area = cross(v[0], v[1], v[2]);
+
+    PictureVerdict verdict;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Point centre{x + 0.5, y + 0.5};
+            const double edgeDistance = std::min({distanceToLine(centre, v[0], v[1]),
+                                                  distanceToLine(centre, v[1], v[2]),
+                                                  distanceToLine(centre, v[2], v[0])});
+            if (edgeDistance < edgeMargin) {
+                continue;
+            }
+            // Barycentric weights: the share of each corner at this pixel's centre.
+            const std::array<double, 3> w = {cross(centre, v[1], v[2]) / area,
+                                             cross(centre, v[2], v[0]) / area,
+                                             cross(centre, v[0], v[1]) / area};
+            const bool inside = w[0] >= 0 && w[1] >= 0 && w[2] >= 0;
+            Rgb want{0, 0, 0};
+            if (inside) {
+                double r = 0;
+                double g = 0;
+                double b = 0;
+                for (std::size_t i = 0; i < 3; ++i) {
+                    r += w[i] * corners[i].colour.r;
+                    g += w[i] * corners[i].colour.g;
+                    b += w[i] * corners[i].colour.b;
+                }
+                want = {static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)),
+                        static_cast<int>(std::lround(b))};
+                ++verdict.insideJudged;
+            } else {
+                ++verdict.outsideJudged;
+            }
+            const Rgb& got = image.at(x, y);
+            if (!near(got, want, inside ? tolerance : 0)) {
+                if (verdict.wrong == 0) {
+                    std::ostringstream where;
+                    where << "pixel (" << x << ", " << y << ") " << (inside ? "inside" : "outside")
+                          << " is " << got.r << "," << got.g << "," << got.b << ", expected "
+                          << want.r << "," << want.g << "," << want.b;
+                    verdict.firstWrong = where.str();
+                }
+                ++verdict.wrong;
+            }
+        }
+    }
+    return verdict;
+}
+
+int findAngle(const Image& image, double edgeMargin, int tolerance)
+{
+    for (int angle = 0; angle < 360; ++angle) {
+        if (comparePicture(image, angle, edgeMargin, tolerance).matches()) {
+            return angle;
+        }
+    }
+    return -1;
+}
+
+void writePpm(const Image& image, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+    for (const Rgb& p : image.pixels) {
+        const unsigned char bytes[3] = {static_cast<unsigned char>(p.r),
+                                        static_cast<unsigned char>(p.g),
+                                        static_cast<unsigned char>(p.b)};
+        std::fwrite(bytes, 1, 3, file);
+    }
+    std::fclose(file);
+}

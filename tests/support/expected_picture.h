@@ -1,0 +1,42 @@
+// What the window must show for a given angle, computed from the triangle's geometry alone:
+// the corners turned about the centre, stretched over the window, the inside shaded with the
+// barycentric blend of the corner colours, the outside black.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct Rgb {
+    int r;
+    int g;
+    int b;
+};
+
+// Pixels row by row, top row first.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> pixels;
+    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
+};
+
+struct PictureVerdict {
+    int insideJudged = 0;  // pixels inside the triangle that were compared
+    int outsideJudged = 0; // pixels outside it that were compared
+    int wrong = 0;         // compared pixels that differ
+    std::string firstWrong; // where and how, for the failure message
+    bool matches() const { return wrong == 0 && insideJudged > 0 && outsideJudged > 0; }
+};
+
+// Compares `image` with the triangle turned counter-clockwise by `angleDegrees`. Pixels whose
+// centre lies within `edgeMargin` pixels of an edge are not judged; inside colours may be off by
+// `tolerance` per channel, outside pixels must be black.
+PictureVerdict comparePicture(const Image& image, double angleDegrees, double edgeMargin = 1.0,
+                              int tolerance = 3);
+
+// The whole-degree angle in [0, 360) whose expected picture `image` shows, or -1 if none does.
+int findAngle(const Image& image, double edgeMargin = 1.0, int tolerance = 3);
+
+// Writes the image as a binary PPM, to look at when a comparison fails.
+void writePpm(const Image& image, const std::string& path);
