@@ -56,7 +56,7 @@ bool near(const Rgb& got, const Rgb& want, int tolerance)
 } // namespace
 
 PictureVerdict comparePicture(const Image& image, double angleDegrees, double edgeMargin,
-                              int tolerance)
+                              int tolerance, bool stopAtFirstWrong)
 {
     std::array<Point, 3> v{};
     for (std::size_t i = 0; i < 3; ++i) {
@@ -105,6 +105,9 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
                     verdict.firstWrong = where.str();
                 }
                 ++verdict.wrong;
+                if (stopAtFirstWrong) {
+                    return verdict;
+                }
             }
         }
     }
@@ -114,7 +117,7 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
 int findAngle(const Image& image, double edgeMargin, int tolerance)
 {
     for (int angle = 0; angle < 360; ++angle) {
-        if (comparePicture(image, angle, edgeMargin, tolerance).matches()) {
+        if (comparePicture(image, angle, edgeMargin, tolerance, true).matches()) {
             return angle;
         }
     }

@@ -32,8 +32,9 @@ struct PictureVerdict {
 // Compares `image` with the triangle turned counter-clockwise by `angleDegrees`. Pixels whose
 // centre lies within `edgeMargin` pixels of an edge are not judged; inside colours may be off by
 // `tolerance` per channel, outside pixels must be black.
+// With `stopAtFirstWrong` the comparison ends at the first wrong pixel.
 PictureVerdict comparePicture(const Image& image, double angleDegrees, double edgeMargin = 1.0,
-                              int tolerance = 3);
+                              int tolerance = 3, bool stopAtFirstWrong = false);
 
 // The whole-degree angle in [0, 360) whose expected picture `image` shows, or -1 if none does.
 int findAngle(const Image& image, double edgeMargin = 1.0, int tolerance = 3);

@@ -1,10 +1,14 @@
 #include "x_window.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+#include <thread>
 
 namespace {
 
-// The position of a channel's lowest bit and its width in a TrueColor mask.
+// A channel of a TrueColor pixel, scaled to 0..255.
 int channel(unsigned long pixel, unsigned long mask)
 {
     if (mask == 0) {
@@ -18,13 +22,164 @@ int channel(unsigned long pixel, unsigned long mask)
     return static_cast<int>(((pixel & mask) >> shift) * 255 / max);
 }
 
+void fakeKey(Display* display, unsigned long keysym, bool down)
+{
+    const KeyCode code = XKeysymToKeycode(display, keysym);
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+}
+
+int ignoreXError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
+
 } // namespace
+
+Display* connectToDisplay(const std::string& name)
+{
+    XSetErrorHandler(ignoreXError);
+    return XOpenDisplay(name.c_str());
+}
+
+std::vector<Window> topLevelWindows(Display* display)
+{
+    std::vector<Window> result;
+    Window root = 0;
+    Window parent = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+        return result;
+    }
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) != 0 &&
+            attributes.map_state == IsViewable) {
+            result.push_back(children[i]);
+        }
+    }
+    if (children != nullptr) {
+        XFree(children);
+    }
+    return result;
+}
+
+std::string windowTitle(Display* display, Window window)
+{
+    char* name = nullptr;
+    std::string title;
+    if (XFetchName(display, window, &name) != 0 && name != nullptr) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
+Window waitForWindow(Display* display, const std::string& title, std::chrono::milliseconds timeout)
+{
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    do {
+        for (const Window w : topLevelWindows(display)) {
+            if (windowTitle(display, w) == title) {
+                return w;
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } while (std::chrono::steady_clock::now() < deadline);
+    return 0;
+}
+
+Geometry windowGeometry(Display* display, Window window)
+{
+    XWindowAttributes attributes{};
+    XGetWindowAttributes(display, window, &attributes);
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child);
+    return {x, y, attributes.width, attributes.height};
+}
+
+void focusWindow(Display* display, Window window)
+{
+    XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
+    XSync(display, False);
+}
+
+void holdKey(Display* display, unsigned long keysym, bool down)
+{
+    fakeKey(display, keysym, down);
+    XFlush(display);
+}
+
+void pressKey(Display* display, unsigned long keysym, const std::vector<unsigned long>& modifiers)
+{
+    for (const unsigned long m : modifiers) {
+        fakeKey(display, m, true);
+    }
+    fakeKey(display, keysym, true);
+    fakeKey(display, keysym, false);
+    for (auto m = modifiers.rbegin(); m != modifiers.rend(); ++m) {
+        fakeKey(display, *m, false);
+    }
+    XFlush(display);
+}
+
+bool addKeysym(Display* display, unsigned long keysym)
+{
+    if (XKeysymToKeycode(display, keysym) != 0) {
+        return true;
+    }
+    int minCode = 0;
+    int maxCode = 0;
+    XDisplayKeycodes(display, &minCode, &maxCode);
+    int perCode = 0;
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode),
+                                      maxCode - minCode + 1, &perCode);
+    int spare = 0;
+    for (int code = maxCode; code >= minCode && spare == 0; --code) {
+        bool empty = true;
+        for (int i = 0; i < perCode; ++i) {
+            empty = empty && map[(code - minCode) * perCode + i] == NoSymbol;
+        }
+        if (empty) {
+            spare = code;
+        }
+    }
+    XFree(map);
+    if (spare == 0) {
+        return false;
+    }
+    KeySym syms[2] = {keysym, keysym};
+    XChangeKeyboardMapping(display, spare, 2, syms, 1);
+    XSync(display, False);
+    return true;
+}
+
+void movePointer(Display* display, int x, int y)
+{
+    XTestFakeMotionEvent(display, DefaultScreen(display), x, y, CurrentTime);
+    XSync(display, False);
+}
+
+void requestClose(Display* display, Window window)
+{
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, window, False, NoEventMask, &event);
+    XFlush(display);
+}
 
 Image captureWindow(Display* display, Window window)
 {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, window, &attributes);
     Image image;
+    if (attributes.width <= 0 || attributes.height <= 0) {
+        return Image{};
+    }
     XImage* shot = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
     if (shot == nullptr) {

@@ -1,0 +1,426 @@
+// The built program as a user meets it: started as its own process on a private virtual
+// display and driven only from outside, through key presses, window-system requests, window
+// queries and screenshots.
+#include <gtest/gtest.h>
+
+#include "support/expected_picture.h"
+#include "support/program.h"
+#include "support/virtual_display.h"
+#include "support/x_window.h"
+
+#include <X11/keysym.h>
+
+#include <chrono>
+#include <csignal>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const std::string title = "OpenGL glut Sample";
+
+std::string programPath()
+{
+    const char* path = std::getenv("SPINNING_TRIANGLE");
+    return path != nullptr ? path : SPINNING_TRIANGLE_PATH;
+}
+
+// One private X server, the program on it, and the means to look at it and drive it.
+class ProgramOnDisplay : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::string why;
+        display_ = VirtualDisplay::start(why);
+        if (!display_) {
+            if (runningInCi()) {
+                FAIL() << "no virtual display: " << why;
+            }
+            GTEST_SKIP() << "no virtual display: " << why;
+        }
+        x_ = connectToDisplay(display_->name());
+        ASSERT_NE(x_, nullptr) << "cannot connect to " << display_->name();
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        if (x_ != nullptr) {
+            XCloseDisplay(x_);
+        }
+    }
+
+    // Starts the program and returns its window, or 0 if none appeared.
+    Window launch(Program::Options options = {}, std::chrono::milliseconds patience = 10s)
+    {
+        if (!options.display) {
+            options.display = display_->name();
+        }
+        program_ = Program::start(programPath(), options);
+        if (!program_) {
+            return 0;
+        }
+        window_ = waitForWindow(x_, title, patience);
+        if (window_ == 0) {
+            return 0;
+        }
+        focusWindow(x_, window_);
+        // The window is mapped before its first frame is drawn: wait for a picture.
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (shownAngle() < 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return 0;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return window_;
+    }
+
+    // The angle the window shows now, or -1 if it shows no picture of the triangle.
+    int shownAngle(Image* shot = nullptr)
+    {
+        XSync(x_, False);
+        const Image image = captureWindow(x_, window_);
+        if (shot != nullptr) {
+            *shot = image;
+        }
+        return findAngle(image);
+    }
+
+    // Two screenshots a moment apart both show the triangle, at different angles.
+    testing::AssertionResult stillTurning()
+    {
+        if (!program_->running()) {
+            return testing::AssertionFailure() << "the program has ended";
+        }
+        Image first;
+        Image second;
+        const int a = shownAngle(&first);
+        std::this_thread::sleep_for(50ms);
+        const int b = shownAngle(&second);
+        if (a < 0 || b < 0) {
+            writePpm(a < 0 ? first : second, "program_test_unexpected.ppm");
+            return testing::AssertionFailure()
+                   << "a screenshot (" << (a < 0 ? first : second).width << "x"
+                   << (a < 0 ? first : second).height
+                   << ") shows no triangle at any angle; saved as program_test_unexpected.ppm";
+        }
+        if (a == b) {
+            return testing::AssertionFailure() << "both screenshots show " << a << " degrees";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // The program ends within `patience` with status 0, having printed nothing at all.
+    testing::AssertionResult endedSilentlyWithZero(std::chrono::milliseconds patience = 3s)
+    {
+        const auto status = program_->waitForExit(patience);
+        if (!status) {
+            return testing::AssertionFailure() << "still running after " << patience.count()
+                                               << " ms";
+        }
+        if (!status->exited || status->code != 0) {
+            return testing::AssertionFailure() << describe(*status);
+        }
+        const std::string out = program_->stdoutText();
+        const std::string err = program_->stderrText();
+        if (!out.empty() || !err.empty()) {
+            return testing::AssertionFailure()
+                   << "printed: stdout \"" << out << "\", stderr \"" << err << "\"";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    void pressEscape() { pressKey(x_, XK_Escape); }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    Display* x_ = nullptr;
+    std::unique_ptr<Program> program_;
+    Window window_ = 0;
+};
+
+// ---- Normal use ------------------------------------------------------------------------------
+
+TEST_F(ProgramOnDisplay, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
+{
+    ASSERT_NE(launch(), 0U) << "no window titled \"" << title << "\"";
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(topLevelWindows(x_).size(), 1U);
+    const Geometry g = windowGeometry(x_, window_);
+    EXPECT_EQ(g.x, 100);
+    EXPECT_EQ(g.y, 100);
+    EXPECT_EQ(g.width, 256);
+    EXPECT_EQ(g.height, 256);
+    EXPECT_TRUE(program_->running());
+    EXPECT_EQ(program_->stdoutText(), "");
+    EXPECT_EQ(program_->stderrText(), "");
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+TEST_F(ProgramOnDisplay, TriangleTurns)
+{
+    ASSERT_NE(launch(), 0U);
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_TRUE(stillTurning());
+    }
+}
+
+struct EscapeCase {
+    const char* name;
+    int pointerX; // screen position of the pointer when the key goes down
+    int pointerY;
+    std::vector<unsigned long> modifiers;
+    unsigned long key;
+};
+
+class EscapeEnds : public ProgramOnDisplay, public testing::WithParamInterface<EscapeCase> {};
+
+TEST_P(EscapeEnds, WithStatusZeroAtOnce)
+{
+    const EscapeCase& c = GetParam();
+    ASSERT_NE(launch(), 0U);
+    movePointer(x_, c.pointerX, c.pointerY);
+    ASSERT_TRUE(stillTurning());
+    pressKey(x_, c.key, c.modifiers);
+    EXPECT_TRUE(endedSilentlyWithZero(2s));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, EscapeEnds,
+    testing::Values(EscapeCase{"pointerInside", 228, 228, {}, XK_Escape},
+                    EscapeCase{"pointerOnCorner", 100, 100, {}, XK_Escape},
+                    EscapeCase{"pointerOutside", 10, 700, {}, XK_Escape},
+                    EscapeCase{"withShift", 228, 228, {XK_Shift_L}, XK_Escape},
+                    EscapeCase{"controlBracket", 228, 228, {XK_Control_L}, XK_bracketleft},
+                    EscapeCase{"controlBracketOutside", 900, 10, {XK_Control_L}, XK_bracketleft}),
+    [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramOnDisplay, EveryOtherKeyIsIgnored)
+{
+    // A character beyond ASCII, which the server's keymap does not have: bind it first, as a
+    // desktop's input method would, before the program reads the keymap.
+    ASSERT_TRUE(addKeysym(x_, XK_eacute));
+    ASSERT_NE(launch(), 0U);
+
+    struct Stroke {
+        unsigned long key;
+        std::vector<unsigned long> modifiers;
+    };
+    const std::vector<Stroke> presses = {
+        {XK_a, {}}, {XK_z, {}}, {XK_a, {XK_Shift_L}}, {XK_q, {XK_Shift_L}}, {XK_0, {}},
+        {XK_7, {}}, {XK_space, {}}, {XK_Return, {}}, {XK_Tab, {}}, {XK_BackSpace, {}},
+        {XK_Delete, {}}, {XK_Left, {}}, {XK_Right, {}}, {XK_Up, {}}, {XK_Down, {}},
+        {XK_F1, {}}, {XK_F4, {}}, {XK_F12, {}}, {XK_Shift_L, {}}, {XK_Control_L, {}},
+        {XK_Alt_L, {}}, {XK_eacute, {}}, {XK_c, {XK_Control_L}}, {XK_bracketright, {XK_Control_L}},
+        {XK_F4, {XK_Alt_L}},
+    };
+    for (const Stroke& p : presses) {
+        pressKey(x_, p.key, p.modifiers);
+        ASSERT_TRUE(stillTurning()) << "after " << XKeysymToString(p.key);
+    }
+    EXPECT_EQ(program_->stdoutText(), "");
+    EXPECT_EQ(program_->stderrText(), "");
+    // The same way of pressing keys does reach the program.
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+TEST_F(ProgramOnDisplay, DisplayOptionChoosesTheDisplay)
+{
+    std::string why;
+    const auto other = VirtualDisplay::start(why);
+    ASSERT_NE(other, nullptr) << why;
+    Display* otherX = connectToDisplay(other->name());
+    ASSERT_NE(otherX, nullptr);
+
+    // DISPLAY names the other server; -display names ours.
+    ASSERT_NE(launch({{"-display", display_->name()}, other->name(), {}}), 0U);
+    EXPECT_TRUE(stillTurning());
+    EXPECT_TRUE(topLevelWindows(otherX).empty());
+    XCloseDisplay(otherX);
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+struct ArgumentsCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class ArgumentsChangeNothing : public ProgramOnDisplay,
+                               public testing::WithParamInterface<ArgumentsCase> {};
+
+TEST_P(ArgumentsChangeNothing, SameWindowSamePicture)
+{
+    ASSERT_NE(launch({GetParam().args, std::nullopt, {}}), 0U);
+    const Geometry g = windowGeometry(x_, window_);
+    EXPECT_EQ(g.x, 100);
+    EXPECT_EQ(g.y, 100);
+    EXPECT_EQ(g.width, 256);
+    EXPECT_EQ(g.height, 256);
+    EXPECT_TRUE(stillTurning());
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, ArgumentsChangeNothing,
+    testing::Values(ArgumentsCase{"geometry", {"-geometry", "50x60+7+9"}},
+                    ArgumentsCase{"geometrySizeOnly", {"-geometry", "640x480"}},
+                    ArgumentsCase{"unknownOptions", {"--fast", "-x", "12", "hello", "-"}},
+                    ArgumentsCase{"unknownBeforeGeometry", {"foo", "-geometry", "10x10+0+0", "bar"}}),
+    [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramOnDisplay, CloseRequestEndsWithStatusZero)
+{
+    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(stillTurning());
+    requestClose(x_, window_);
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+TEST_F(ProgramOnDisplay, ResizedWindowKeepsDrawingStretched)
+{
+    ASSERT_NE(launch(), 0U);
+    const Geometry sizes[] = {{0, 0, 400, 200}, {0, 0, 120, 300}, {0, 0, 256, 256}};
+    for (const Geometry& size : sizes) {
+        XResizeWindow(x_, window_, static_cast<unsigned>(size.width),
+                      static_cast<unsigned>(size.height));
+        XSync(x_, False);
+        // Give the program a moment to see the new size; every later frame must then fit it.
+        std::this_thread::sleep_for(100ms);
+        EXPECT_TRUE(stillTurning()) << "at " << size.width << "x" << size.height;
+    }
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+// ---- Abuse -----------------------------------------------------------------------------------
+
+TEST_F(ProgramOnDisplay, KeyFloodLeavesItRunning)
+{
+    ASSERT_NE(launch(), 0U);
+    const unsigned long keys[] = {XK_a, XK_s, XK_d, XK_f, XK_j, XK_k, XK_l, XK_space, XK_1};
+    for (int i = 0; i < 5000; ++i) {
+        pressKey(x_, keys[i % std::size(keys)]);
+    }
+    XSync(x_, False);
+    EXPECT_TRUE(stillTurning());
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+TEST_F(ProgramOnDisplay, ResizeStormLeavesItRunning)
+{
+    ASSERT_NE(launch(), 0U);
+    for (int i = 0; i < 300; ++i) {
+        const unsigned width = i % 10 == 0 ? 1U : 1U + static_cast<unsigned>((i * 37) % 600);
+        const unsigned height = i % 10 == 0 ? 1U : 1U + static_cast<unsigned>((i * 53) % 400);
+        XResizeWindow(x_, window_, width, height);
+        if (i % 20 == 0) {
+            XSync(x_, False);
+        }
+    }
+    XResizeWindow(x_, window_, 300, 150);
+    XSync(x_, False);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(stillTurning());
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+struct MalformedCase {
+    const char* name;
+    std::vector<std::string> args;
+};
+
+class MalformedArguments : public ProgramOnDisplay,
+                           public testing::WithParamInterface<MalformedCase> {};
+
+// GLUT either refuses the arguments with its own message and a non-zero status, or ignores
+// them and the program runs as usual. Either way nothing crashes.
+TEST_P(MalformedArguments, AreRejectedOrIgnoredNeverACrash)
+{
+    launch({GetParam().args, std::nullopt, {}}, 5s);
+    ASSERT_NE(program_, nullptr);
+    if (window_ == 0) {
+        const auto status = program_->waitForExit(5s);
+        ASSERT_TRUE(status) << "no window and still running";
+        EXPECT_TRUE(status->exited) << describe(*status);
+        EXPECT_NE(status->code, 0) << "ended with 0 without opening a window";
+        EXPECT_NE(program_->stderrText(), "") << "rejected without a message";
+        return;
+    }
+    EXPECT_TRUE(stillTurning());
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+std::vector<std::string> manyArguments()
+{
+    std::vector<std::string> args;
+    for (int i = 0; i < 20000; ++i) {
+        args.push_back("argument" + std::to_string(i));
+    }
+    return args;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Options, MalformedArguments,
+    testing::Values(MalformedCase{"displayWithoutName", {"-display"}},
+                    MalformedCase{"geometryWithoutValue", {"-geometry"}},
+                    MalformedCase{"geometryGarbage", {"-geometry", "+-x%s%n"}},
+                    MalformedCase{"geometryHuge", {"-geometry", "99999999999x99999999999+-9+-9"}},
+                    MalformedCase{"displayNoSuchServer", {"-display", ":31999"}},
+                    MalformedCase{"displayLongName", {"-display", std::string(100000, 'x')}},
+                    MalformedCase{"veryLongArgument", {std::string(120000, 'a')}},
+                    MalformedCase{"veryManyArguments", manyArguments()},
+                    MalformedCase{"formatDirectives", {"%s%s%s%n", "-%d", "-display%n"}}),
+    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ProgramOnDisplay, EndsWithAnErrorWhenTheDisplayGoesAway)
+{
+    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(stillTurning());
+    XCloseDisplay(x_);
+    x_ = nullptr;
+    display_->kill();
+    const auto status = program_->waitForExit(5s);
+    ASSERT_TRUE(status) << "still running 5 s after its display went away";
+    EXPECT_TRUE(status->exited) << describe(*status);
+    EXPECT_NE(status->code, 0);
+}
+
+#ifdef VALGRIND_SUPPRESSIONS
+// Memory errors and definite leaks in our code, over a run of frames ended by Escape. The GL
+// driver's and the X libraries' own allocations are suppressed by library.
+TEST_F(ProgramOnDisplay, NoMemoryErrorsUnderValgrind)
+{
+    const std::string log = testing::TempDir() + "spinning-triangle-valgrind.log";
+    Program::Options options;
+    options.wrapper = {"valgrind", "--tool=memcheck", "--error-exitcode=99",
+                       "--leak-check=full", "--errors-for-leak-kinds=definite",
+                       "--show-leak-kinds=definite", "--num-callers=40", "--keep-debuginfo=yes",
+                       "--suppressions=" + std::string(VALGRIND_SUPPRESSIONS),
+                       "--log-file=" + log};
+    ASSERT_NE(launch(options, 60s), 0U) << "no window under valgrind";
+    // Let it draw for a while; under valgrind each frame is slow.
+    std::this_thread::sleep_for(2s);
+    EXPECT_GE(shownAngle(), 0);
+    pressEscape();
+    const auto status = program_->waitForExit(60s);
+    ASSERT_TRUE(status) << "valgrind run did not end";
+    std::ifstream in(log);
+    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status) << "\n" << report;
+}
+#endif
+
+} // namespace
