@@ -15,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,6 +181,8 @@ struct EscapeCase {
     unsigned long key;
 };
 
+void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
+
 class EscapeEnds : public ProgramOnDisplay, public testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(EscapeEnds, WithStatusZeroAtOnce)
@@ -253,6 +256,8 @@ struct ArgumentsCase {
     const char* name;
     std::vector<std::string> args;
 };
+
+void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
 
 class ArgumentsChangeNothing : public ProgramOnDisplay,
                                public testing::WithParamInterface<ArgumentsCase> {};
@@ -340,6 +345,8 @@ struct MalformedCase {
     const char* name;
     std::vector<std::string> args;
 };
+
+void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 
 class MalformedArguments : public ProgramOnDisplay,
                            public testing::WithParamInterface<MalformedCase> {};
