@@ -1,14 +1,7 @@
 // The built program as a user meets it: started as its own process on a private virtual
 // display and driven only from outside, through key presses, window-system requests, window
 // queries and screenshots.
-#include <gtest/gtest.h>
-
-#include "support/expected_picture.h"
-#include "support/program.h"
-#include "support/virtual_display.h"
-#include "support/x_window.h"
-
-#include <X11/keysym.h>
+#include "support/program_on_display.h"
 
 #include <chrono>
 #include <csignal>
@@ -20,135 +13,18 @@
 #include <thread>
 #include <vector>
 
-using namespace std::chrono_literals;
 
 namespace {
 
-const std::string title = "OpenGL glut Sample";
-
-std::string programPath()
-{
-    const char* path = std::getenv("SPINNING_TRIANGLE");
-    return path != nullptr ? path : SPINNING_TRIANGLE_PATH;
-}
-
-// One private X server, the program on it, and the means to look at it and drive it.
-class ProgramOnDisplay : public testing::Test {
+// The Linux build, started directly.
+class NativeProgram : public ProgramOnDisplay {
 protected:
-    void SetUp() override
-    {
-        std::string why;
-        display_ = VirtualDisplay::start(why);
-        if (!display_) {
-            if (runningInCi()) {
-                FAIL() << "no virtual display: " << why;
-            }
-            GTEST_SKIP() << "no virtual display: " << why;
-        }
-        x_ = connectToDisplay(display_->name());
-        ASSERT_NE(x_, nullptr) << "cannot connect to " << display_->name();
-    }
-
-    void TearDown() override
-    {
-        program_.reset();
-        if (x_ != nullptr) {
-            XCloseDisplay(x_);
-        }
-    }
-
-    // Starts the program and returns its window, or 0 if none appeared.
-    Window launch(Program::Options options = {}, std::chrono::milliseconds patience = 10s)
-    {
-        if (!options.display) {
-            options.display = display_->name();
-        }
-        program_ = Program::start(programPath(), options);
-        if (!program_) {
-            return 0;
-        }
-        window_ = waitForWindow(x_, title, patience);
-        if (window_ == 0) {
-            return 0;
-        }
-        focusWindow(x_, window_);
-        // The window is mapped before its first frame is drawn: wait for a picture.
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (shownAngle() < 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return 0;
-            }
-            std::this_thread::sleep_for(10ms);
-        }
-        return window_;
-    }
-
-    // The angle the window shows now, or -1 if it shows no picture of the triangle.
-    int shownAngle(Image* shot = nullptr)
-    {
-        XSync(x_, False);
-        const Image image = captureWindow(x_, window_);
-        if (shot != nullptr) {
-            *shot = image;
-        }
-        return findAngle(image);
-    }
-
-    // Two screenshots a moment apart both show the triangle, at different angles.
-    testing::AssertionResult stillTurning()
-    {
-        if (!program_->running()) {
-            return testing::AssertionFailure() << "the program has ended";
-        }
-        Image first;
-        Image second;
-        const int a = shownAngle(&first);
-        std::this_thread::sleep_for(50ms);
-        const int b = shownAngle(&second);
-        if (a < 0 || b < 0) {
-            writePpm(a < 0 ? first : second, "program_test_unexpected.ppm");
-            return testing::AssertionFailure()
-                   << "a screenshot (" << (a < 0 ? first : second).width << "x"
-                   << (a < 0 ? first : second).height
-                   << ") shows no triangle at any angle; saved as program_test_unexpected.ppm";
-        }
-        if (a == b) {
-            return testing::AssertionFailure() << "both screenshots show " << a << " degrees";
-        }
-        return testing::AssertionSuccess();
-    }
-
-    // The program ends within `patience` with status 0, having printed nothing at all.
-    testing::AssertionResult endedSilentlyWithZero(std::chrono::milliseconds patience = 3s)
-    {
-        const auto status = program_->waitForExit(patience);
-        if (!status) {
-            return testing::AssertionFailure() << "still running after " << patience.count()
-                                               << " ms";
-        }
-        if (!status->exited || status->code != 0) {
-            return testing::AssertionFailure() << describe(*status);
-        }
-        const std::string out = program_->stdoutText();
-        const std::string err = program_->stderrText();
-        if (!out.empty() || !err.empty()) {
-            return testing::AssertionFailure()
-                   << "printed: stdout \"" << out << "\", stderr \"" << err << "\"";
-        }
-        return testing::AssertionSuccess();
-    }
-
-    void pressEscape() { pressKey(x_, XK_Escape); }
-
-    std::unique_ptr<VirtualDisplay> display_;
-    Display* x_ = nullptr;
-    std::unique_ptr<Program> program_;
-    Window window_ = 0;
+    NativeProgram() { programPath_ = SPINNING_TRIANGLE_PATH; }
 };
 
 // ---- Normal use ------------------------------------------------------------------------------
 
-TEST_F(ProgramOnDisplay, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
+TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
 {
     ASSERT_NE(launch(), 0U) << "no window titled \"" << title << "\"";
     std::this_thread::sleep_for(300ms);
@@ -165,7 +41,7 @@ TEST_F(ProgramOnDisplay, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
-TEST_F(ProgramOnDisplay, TriangleTurns)
+TEST_F(NativeProgram, TriangleTurns)
 {
     ASSERT_NE(launch(), 0U);
     for (int i = 0; i < 5; ++i) {
@@ -183,7 +59,7 @@ struct EscapeCase {
 
 void PrintTo(const EscapeCase& c, std::ostream* out) { *out << c.name; }
 
-class EscapeEnds : public ProgramOnDisplay, public testing::WithParamInterface<EscapeCase> {};
+class EscapeEnds : public NativeProgram, public testing::WithParamInterface<EscapeCase> {};
 
 TEST_P(EscapeEnds, WithStatusZeroAtOnce)
 {
@@ -205,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"controlBracketOutside", 900, 10, {XK_Control_L}, XK_bracketleft}),
     [](const testing::TestParamInfo<EscapeCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramOnDisplay, EveryOtherKeyIsIgnored)
+TEST_F(NativeProgram, EveryOtherKeyIsIgnored)
 {
     // A character beyond ASCII, which the server's keymap does not have: bind it first, as a
     // desktop's input method would, before the program reads the keymap.
@@ -235,7 +111,7 @@ TEST_F(ProgramOnDisplay, EveryOtherKeyIsIgnored)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
-TEST_F(ProgramOnDisplay, DisplayOptionChoosesTheDisplay)
+TEST_F(NativeProgram, DisplayOptionChoosesTheDisplay)
 {
     std::string why;
     const auto other = VirtualDisplay::start(why);
@@ -244,7 +120,10 @@ TEST_F(ProgramOnDisplay, DisplayOptionChoosesTheDisplay)
     ASSERT_NE(otherX, nullptr);
 
     // DISPLAY names the other server; -display names ours.
-    ASSERT_NE(launch({{"-display", display_->name()}, other->name(), {}}), 0U);
+    Program::Options options;
+    options.args = {"-display", display_->name()};
+    options.display = other->name();
+    ASSERT_NE(launchWith(options, 10s), 0U);
     EXPECT_TRUE(stillTurning());
     EXPECT_TRUE(topLevelWindows(otherX).empty());
     XCloseDisplay(otherX);
@@ -259,12 +138,12 @@ struct ArgumentsCase {
 
 void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
 
-class ArgumentsChangeNothing : public ProgramOnDisplay,
+class ArgumentsChangeNothing : public NativeProgram,
                                public testing::WithParamInterface<ArgumentsCase> {};
 
 TEST_P(ArgumentsChangeNothing, SameWindowSamePicture)
 {
-    ASSERT_NE(launch({GetParam().args, std::nullopt, {}}), 0U);
+    ASSERT_NE(launch(GetParam().args), 0U);
     const Geometry g = windowGeometry(x_, window_);
     EXPECT_EQ(g.x, 100);
     EXPECT_EQ(g.y, 100);
@@ -283,7 +162,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"unknownBeforeGeometry", {"foo", "-geometry", "10x10+0+0", "bar"}}),
     [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramOnDisplay, CloseRequestEndsWithStatusZero)
+TEST_F(NativeProgram, CloseRequestEndsWithStatusZero)
 {
     ASSERT_NE(launch(), 0U);
     ASSERT_TRUE(stillTurning());
@@ -291,7 +170,7 @@ TEST_F(ProgramOnDisplay, CloseRequestEndsWithStatusZero)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
-TEST_F(ProgramOnDisplay, ResizedWindowKeepsDrawingStretched)
+TEST_F(NativeProgram, ResizedWindowKeepsDrawingStretched)
 {
     ASSERT_NE(launch(), 0U);
     const Geometry sizes[] = {{0, 0, 400, 200}, {0, 0, 120, 300}, {0, 0, 256, 256}};
@@ -309,7 +188,7 @@ TEST_F(ProgramOnDisplay, ResizedWindowKeepsDrawingStretched)
 
 // ---- Abuse -----------------------------------------------------------------------------------
 
-TEST_F(ProgramOnDisplay, KeyFloodLeavesItRunning)
+TEST_F(NativeProgram, KeyFloodLeavesItRunning)
 {
     ASSERT_NE(launch(), 0U);
     const unsigned long keys[] = {XK_a, XK_s, XK_d, XK_f, XK_j, XK_k, XK_l, XK_space, XK_1};
@@ -322,7 +201,7 @@ TEST_F(ProgramOnDisplay, KeyFloodLeavesItRunning)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
-TEST_F(ProgramOnDisplay, ResizeStormLeavesItRunning)
+TEST_F(NativeProgram, ResizeStormLeavesItRunning)
 {
     ASSERT_NE(launch(), 0U);
     for (int i = 0; i < 300; ++i) {
@@ -348,14 +227,14 @@ struct MalformedCase {
 
 void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
 
-class MalformedArguments : public ProgramOnDisplay,
+class MalformedArguments : public NativeProgram,
                            public testing::WithParamInterface<MalformedCase> {};
 
 // GLUT either refuses the arguments with its own message and a non-zero status, or ignores
 // them and the program runs as usual. Either way nothing crashes.
 TEST_P(MalformedArguments, AreRejectedOrIgnoredNeverACrash)
 {
-    launch({GetParam().args, std::nullopt, {}}, 5s);
+    launch(GetParam().args, 5s);
     ASSERT_NE(program_, nullptr);
     if (window_ == 0) {
         const auto status = program_->waitForExit(5s);
@@ -392,7 +271,7 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"formatDirectives", {"%s%s%s%n", "-%d", "-display%n"}}),
     [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
 
-TEST_F(ProgramOnDisplay, EndsWithAnErrorWhenTheDisplayGoesAway)
+TEST_F(NativeProgram, EndsWithAnErrorWhenTheDisplayGoesAway)
 {
     ASSERT_NE(launch(), 0U);
     ASSERT_TRUE(stillTurning());
@@ -408,7 +287,7 @@ TEST_F(ProgramOnDisplay, EndsWithAnErrorWhenTheDisplayGoesAway)
 #ifdef VALGRIND_SUPPRESSIONS
 // Memory errors and definite leaks in our code, over a run of frames ended by Escape. The GL
 // driver's and the X libraries' own allocations are suppressed by library.
-TEST_F(ProgramOnDisplay, NoMemoryErrorsUnderValgrind)
+TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
 {
     const std::string log = testing::TempDir() + "spinning-triangle-valgrind.log";
     Program::Options options;
@@ -417,7 +296,7 @@ TEST_F(ProgramOnDisplay, NoMemoryErrorsUnderValgrind)
                        "--show-leak-kinds=definite", "--num-callers=40", "--keep-debuginfo=yes",
                        "--suppressions=" + std::string(VALGRIND_SUPPRESSIONS),
                        "--log-file=" + log};
-    ASSERT_NE(launch(options, 60s), 0U) << "no window under valgrind";
+    ASSERT_NE(launchWith(options, 60s), 0U) << "no window under valgrind";
     // Let it draw for a while; under valgrind each frame is slow.
     std::this_thread::sleep_for(2s);
     EXPECT_GE(shownAngle(), 0);

@@ -73,6 +73,10 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
         dup2(out, STDOUT_FILENO);
         dup2(err, STDERR_FILENO);
         unsetenv("GLUT_FPS");
+        for (const std::string& setting : options.environment) {
+            const auto equals = setting.find('=');
+            setenv(setting.substr(0, equals).c_str(), setting.substr(equals + 1).c_str(), 1);
+        }
         if (options.display) {
             setenv("DISPLAY", options.display->c_str(), 1);
         } else {

@@ -22,6 +22,7 @@ public:
         std::vector<std::string> args;          // after the program's name
         std::optional<std::string> display;     // DISPLAY for the child; unset if empty optional
         std::vector<std::string> wrapper;       // a command to run it under (valgrind ...)
+        std::vector<std::string> environment;   // NAME=value, added to the child's
     };
 
     // Starts the program at `path`. GLUT_FPS is removed from its environment, since it would

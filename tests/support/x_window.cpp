@@ -97,6 +97,39 @@ Geometry windowGeometry(Display* display, Window window)
     return {x, y, attributes.width, attributes.height};
 }
 
+Window drawingSurface(Display* display, Window window)
+{
+    Window best = window;
+    long bestArea = 0;
+    std::vector<Window> pending = {window};
+    while (!pending.empty()) {
+        const Window w = pending.back();
+        pending.pop_back();
+        Window root = 0;
+        Window parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) {
+            continue;
+        }
+        for (unsigned int i = 0; i < count; ++i) {
+            XWindowAttributes a{};
+            if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable) {
+                const long area = static_cast<long>(a.width) * a.height;
+                if (area > bestArea) {
+                    best = children[i];
+                    bestArea = area;
+                }
+                pending.push_back(children[i]);
+            }
+        }
+        if (children != nullptr) {
+            XFree(children);
+        }
+    }
+    return best;
+}
+
 void focusWindow(Display* display, Window window)
 {
     XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);

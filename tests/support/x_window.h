@@ -32,6 +32,11 @@ struct Geometry {
 };
 Geometry windowGeometry(Display* display, Window window);
 
+// Where a top-level window's contents are drawn: the window itself, or, where the toolkit draws
+// a frame of its own around a child window (wine does), that child: the largest viewable
+// descendant.
+Window drawingSurface(Display* display, Window window);
+
 // Gives `window` the keyboard focus, as a window manager does when the user picks it.
 void focusWindow(Display* display, Window window);
 

@@ -1,0 +1,174 @@
+// The fixture of the tests that run the built program as a user meets it: a private virtual
+// display, the program started on it as its own process, and the means to look at the window
+// and to drive it from outside.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "support/expected_picture.h"
+#include "support/program.h"
+#include "support/virtual_display.h"
+#include "support/x_window.h"
+
+#include <X11/keysym.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+inline const std::string title = "OpenGL glut Sample";
+
+// One private X server, the program on it, and the means to look at it and drive it. A test
+// file says which program to start and how (programPath_, baseOptions_) in its constructor.
+class ProgramOnDisplay : public testing::Test {
+protected:
+    // Lines the program may print to stderr although it has nothing to say: those of the
+    // toolkit that some platforms print at every start. Whole lines, matched as regexes.
+    std::vector<std::string> toleratedStderrLines_;
+    std::string programPath_;
+    Program::Options baseOptions_;
+
+    void SetUp() override
+    {
+        std::string why;
+        display_ = VirtualDisplay::start(why);
+        if (!display_) {
+            if (runningInCi()) {
+                FAIL() << "no virtual display: " << why;
+            }
+            GTEST_SKIP() << "no virtual display: " << why;
+        }
+        x_ = connectToDisplay(display_->name());
+        ASSERT_NE(x_, nullptr) << "cannot connect to " << display_->name();
+    }
+
+    void TearDown() override
+    {
+        program_.reset();
+        if (x_ != nullptr) {
+            XCloseDisplay(x_);
+        }
+    }
+
+    // Starts the program with `args` and returns its window, or 0 if none appeared.
+    Window launch(const std::vector<std::string>& args = {},
+                  std::chrono::milliseconds patience = 10s)
+    {
+        Program::Options options = baseOptions_;
+        options.args.insert(options.args.end(), args.begin(), args.end());
+        return launchWith(options, patience);
+    }
+
+    Window launchWith(Program::Options options, std::chrono::milliseconds patience)
+    {
+        if (!options.display) {
+            options.display = display_->name();
+        }
+        program_ = Program::start(programPath_, options);
+        if (!program_) {
+            return 0;
+        }
+        window_ = waitForWindow(x_, title, patience);
+        if (window_ == 0) {
+            return 0;
+        }
+        focusWindow(x_, window_);
+        surface_ = drawingSurface(x_, window_);
+        // The window is mapped before its first frame is drawn: wait for a picture.
+        const auto deadline = std::chrono::steady_clock::now() + patience;
+        while (shownAngle() < 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                return 0;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        return window_;
+    }
+
+    // The angle the window shows now, or -1 if it shows no picture of the triangle.
+    int shownAngle(Image* shot = nullptr)
+    {
+        XSync(x_, False);
+        const Image image = captureWindow(x_, surface_);
+        if (shot != nullptr) {
+            *shot = image;
+        }
+        return findAngle(image);
+    }
+
+    // Two screenshots a moment apart both show the triangle, at different angles.
+    testing::AssertionResult stillTurning()
+    {
+        if (!program_->running()) {
+            return testing::AssertionFailure() << "the program has ended";
+        }
+        Image first;
+        Image second;
+        const int a = shownAngle(&first);
+        std::this_thread::sleep_for(50ms);
+        const int b = shownAngle(&second);
+        if (a < 0 || b < 0) {
+            writePpm(a < 0 ? first : second, "program_test_unexpected.ppm");
+            return testing::AssertionFailure()
+                   << "a screenshot (" << (a < 0 ? first : second).width << "x"
+                   << (a < 0 ? first : second).height
+                   << ") shows no triangle at any angle; saved as program_test_unexpected.ppm";
+        }
+        if (a == b) {
+            return testing::AssertionFailure() << "both screenshots show " << a << " degrees";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // The program ends within `patience` with status 0, having printed nothing at all.
+    testing::AssertionResult endedSilentlyWithZero(std::chrono::milliseconds patience = 3s)
+    {
+        const auto status = program_->waitForExit(patience);
+        if (!status) {
+            return testing::AssertionFailure() << "still running after " << patience.count()
+                                               << " ms";
+        }
+        if (!status->exited || status->code != 0) {
+            return testing::AssertionFailure() << describe(*status);
+        }
+        const std::string out = program_->stdoutText();
+        const std::string err = withoutToleratedLines(program_->stderrText());
+        if (!out.empty() || !err.empty()) {
+            return testing::AssertionFailure()
+                   << "printed: stdout \"" << out << "\", stderr \"" << err << "\"";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    void pressEscape() { pressKey(x_, XK_Escape); }
+
+    std::string withoutToleratedLines(const std::string& text) const
+    {
+        std::istringstream lines(text);
+        std::string kept;
+        std::string line;
+        while (std::getline(lines, line)) {
+            const bool tolerated =
+                std::any_of(toleratedStderrLines_.begin(), toleratedStderrLines_.end(),
+                            [&](const std::string& re) { return std::regex_match(line, std::regex(re)); });
+            if (!tolerated) {
+                kept += line + "\n";
+            }
+        }
+        return kept;
+    }
+
+    std::unique_ptr<VirtualDisplay> display_;
+    Display* x_ = nullptr;
+    std::unique_ptr<Program> program_;
+    Window window_ = 0;  // the top-level window
+    Window surface_ = 0; // the part of it the program draws in
+};
+

@@ -1,0 +1,66 @@
+// The Windows build, run under wine on a private virtual display and driven from outside like
+// the Linux build: its window, its picture, the keyboard and a close request.
+#include "support/program_on_display.h"
+
+#include <cstdlib>
+
+namespace {
+
+class WindowsProgram : public ProgramOnDisplay {
+protected:
+    WindowsProgram()
+    {
+        programPath_ = "wine";
+        baseOptions_.args = {WINDOWS_PROGRAM_PATH};
+        baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
+                                    "WINEDLLOVERRIDES=mscoree,mshtml="};
+        // freeglut for Windows cannot make sense of an X display name and says so at start.
+        toleratedStderrLines_ = {
+            R"(freeglut \(.*spinning-triangle\.exe\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?)",
+            R"(This is quite likely caused by a bad '-display' parameter\r?)",
+        };
+    }
+
+    void TearDown() override
+    {
+        ProgramOnDisplay::TearDown();
+        // Stop what wine left running in the prefix (its desktop process), so the next test
+        // starts clean.
+        std::system("WINEPREFIX=" WINE_PREFIX " timeout 20 wineserver -k >/dev/null 2>&1");
+    }
+};
+
+TEST_F(WindowsProgram, OpensItsWindowWithA256By256ClientArea)
+{
+    ASSERT_NE(launch({}, 60s), 0U) << "no window titled \"" << title << "\"";
+    const Geometry client = windowGeometry(x_, surface_);
+    EXPECT_EQ(client.width, 256);
+    EXPECT_EQ(client.height, 256);
+}
+
+TEST_F(WindowsProgram, DrawsTheTurningTriangle)
+{
+    ASSERT_NE(launch({}, 60s), 0U);
+    EXPECT_TRUE(stillTurning());
+}
+
+TEST_F(WindowsProgram, IgnoresAnOrdinaryKeyAndEndsWithZeroOnEscape)
+{
+    ASSERT_NE(launch({}, 60s), 0U);
+    pressKey(x_, XK_a);
+    pressKey(x_, XK_space);
+    std::this_thread::sleep_for(200ms);
+    EXPECT_TRUE(stillTurning());
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero(10s));
+}
+
+TEST_F(WindowsProgram, CloseRequestEndsWithZero)
+{
+    ASSERT_NE(launch({}, 60s), 0U);
+    ASSERT_TRUE(stillTurning());
+    requestClose(x_, window_);
+    EXPECT_TRUE(endedSilentlyWithZero(10s));
+}
+
+} // namespace
