@@ -131,12 +131,15 @@ TEST_F(NativeProgram, DisplayOptionChoosesTheDisplay)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
+// A command line for the program, with a name for the test.
 struct ArgumentsCase {
     const char* name;
     std::vector<std::string> args;
 };
 
 void PrintTo(const ArgumentsCase& c, std::ostream* out) { *out << c.name; }
+
+std::string caseName(const testing::TestParamInfo<ArgumentsCase>& info) { return info.param.name; }
 
 class ArgumentsChangeNothing : public NativeProgram,
                                public testing::WithParamInterface<ArgumentsCase> {};
@@ -160,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ArgumentsCase{"geometrySizeOnly", {"-geometry", "640x480"}},
                     ArgumentsCase{"unknownOptions", {"--fast", "-x", "12", "hello", "-"}},
                     ArgumentsCase{"unknownBeforeGeometry", {"foo", "-geometry", "10x10+0+0", "bar"}}),
-    [](const testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });
+    caseName);
 
 TEST_F(NativeProgram, CloseRequestEndsWithStatusZero)
 {
@@ -220,15 +223,8 @@ TEST_F(NativeProgram, ResizeStormLeavesItRunning)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
-struct MalformedCase {
-    const char* name;
-    std::vector<std::string> args;
-};
-
-void PrintTo(const MalformedCase& c, std::ostream* out) { *out << c.name; }
-
 class MalformedArguments : public NativeProgram,
-                           public testing::WithParamInterface<MalformedCase> {};
+                           public testing::WithParamInterface<ArgumentsCase> {};
 
 // GLUT either refuses the arguments with its own message and a non-zero status, or ignores
 // them and the program runs as usual. Either way nothing crashes.
@@ -260,16 +256,16 @@ std::vector<std::string> manyArguments()
 
 INSTANTIATE_TEST_SUITE_P(
     Options, MalformedArguments,
-    testing::Values(MalformedCase{"displayWithoutName", {"-display"}},
-                    MalformedCase{"geometryWithoutValue", {"-geometry"}},
-                    MalformedCase{"geometryGarbage", {"-geometry", "+-x%s%n"}},
-                    MalformedCase{"geometryHuge", {"-geometry", "99999999999x99999999999+-9+-9"}},
-                    MalformedCase{"displayNoSuchServer", {"-display", ":31999"}},
-                    MalformedCase{"displayLongName", {"-display", std::string(100000, 'x')}},
-                    MalformedCase{"veryLongArgument", {std::string(120000, 'a')}},
-                    MalformedCase{"veryManyArguments", manyArguments()},
-                    MalformedCase{"formatDirectives", {"%s%s%s%n", "-%d", "-display%n"}}),
-    [](const testing::TestParamInfo<MalformedCase>& info) { return std::string(info.param.name); });
+    testing::Values(ArgumentsCase{"displayWithoutName", {"-display"}},
+                    ArgumentsCase{"geometryWithoutValue", {"-geometry"}},
+                    ArgumentsCase{"geometryGarbage", {"-geometry", "+-x%s%n"}},
+                    ArgumentsCase{"geometryHuge", {"-geometry", "99999999999x99999999999+-9+-9"}},
+                    ArgumentsCase{"displayNoSuchServer", {"-display", ":31999"}},
+                    ArgumentsCase{"displayLongName", {"-display", std::string(100000, 'x')}},
+                    ArgumentsCase{"veryLongArgument", {std::string(120000, 'a')}},
+                    ArgumentsCase{"veryManyArguments", manyArguments()},
+                    ArgumentsCase{"formatDirectives", {"%s%s%s%n", "-%d", "-display%n"}}),
+    caseName);
 
 TEST_F(NativeProgram, EndsWithAnErrorWhenTheDisplayGoesAway)
 {

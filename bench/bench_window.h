@@ -1,0 +1,32 @@
+// The window that the benchmark's programs share with spinning-triangle: same position, size,
+// display mode and title, `frame` as display and idle callback, Escape to quit.
+#pragma once
+
+#include "glut_headers.h"
+
+#include <cstdlib>
+
+inline void quitOnEscape(unsigned char key, int /*x*/, int /*y*/)
+{
+    if (key == 27) {
+        std::exit(EXIT_SUCCESS);
+    }
+}
+
+// `setUp` runs once the window and its GL context exist. Does not return.
+inline int runInWindow(int* argc, char** argv, void (*frame)(), void (*setUp)() = nullptr)
+{
+    glutInit(argc, argv);
+    glutInitWindowPosition(100, 100);
+    glutInitWindowSize(256, 256);
+    glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
+    glutCreateWindow("OpenGL glut Sample");
+    if (setUp != nullptr) {
+        setUp();
+    }
+    glutDisplayFunc(frame);
+    glutIdleFunc(frame);
+    glutKeyboardFunc(quitOnEscape);
+    glutMainLoop();
+    return 0;
+}

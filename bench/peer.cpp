@@ -1,0 +1,83 @@
+// A peer: the same spinning triangle in the same window, drawn the way current code would, from
+// a vertex buffer with positions and colours, through a small shader that turns it, in one draw
+// call per frame.
+#define GL_GLEXT_PROTOTYPES 1
+#include "bench_window.h"
+
+#include <GL/glext.h>
+
+#include <cmath>
+
+namespace {
+
+GLuint program = 0;
+GLint angleLocation = -1;
+float angleDegrees = 0.0F;
+
+const char* const vertexShader = R"(#version 120
+uniform float angle;
+attribute vec2 position;
+attribute vec3 colour;
+varying vec3 shade;
+void main()
+{
+    float c = cos(angle);
+    float s = sin(angle);
+    gl_Position = vec4(c * position.x - s * position.y, s * position.x + c * position.y, 0.0, 1.0);
+    shade = colour;
+})";
+
+const char* const fragmentShader = R"(#version 120
+varying vec3 shade;
+void main() { gl_FragColor = vec4(shade, 1.0); })";
+
+GLuint compile(GLenum kind, const char* source)
+{
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    return shader;
+}
+
+void setUp()
+{
+    const GLfloat vertices[] = {
+        0.0F, 1.0F, 1.0F, 0.0F, 0.0F,     // position, colour
+        0.87F, -0.5F, 0.0F, 1.0F, 0.0F,
+        -0.87F, -0.5F, 0.0F, 0.0F, 1.0F,
+    };
+    GLuint buffer = 0;
+    glGenBuffers(1, &buffer);
+    glBindBuffer(GL_ARRAY_BUFFER, buffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof vertices, vertices, GL_STATIC_DRAW);
+
+    program = glCreateProgram();
+    glAttachShader(program, compile(GL_VERTEX_SHADER, vertexShader));
+    glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
+    glBindAttribLocation(program, 0, "position");
+    glBindAttribLocation(program, 1, "colour");
+    glLinkProgram(program);
+    glUseProgram(program);
+    angleLocation = glGetUniformLocation(program, "angle");
+
+    const GLsizei stride = 5 * sizeof(GLfloat);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+}
+
+void drawFrame()
+{
+    glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
+    glClear(GL_COLOR_BUFFER_BIT);
+    glUniform1f(angleLocation, angleDegrees * 3.14159265F / 180.0F);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    angleDegrees = std::fmod(angleDegrees + 1.0F, 360.0F);
+    glutSwapBuffers();
+}
+
+} // namespace
+
+int main(int argc, char** argv) { return runInWindow(&argc, argv, drawFrame, setUp); }
