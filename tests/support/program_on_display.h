@@ -40,10 +40,7 @@ protected:
         std::string why;
         display_ = VirtualDisplay::start(why);
         if (!display_) {
-            if (runningInCi()) {
-                FAIL() << "no virtual display: " << why;
-            }
-            GTEST_SKIP() << "no virtual display: " << why;
+            FAIL_OR_SKIP_WITHOUT_DISPLAY(why);
         }
         x_ = connectToDisplay(display_->name());
         ASSERT_NE(x_, nullptr) << "cannot connect to " << display_->name();

@@ -40,16 +40,22 @@ VirtualDisplay* sharedVirtualDisplay(std::string& why);
 // True when the tests run in CI, where a test that cannot get a display must fail, not skip.
 bool runningInCi();
 
-// For a test fixture's SetUp: puts the shared display in DISPLAY, or fails (in CI) or skips.
+// For a test's SetUp when no display could be had: fails in CI, skips elsewhere.
+#define FAIL_OR_SKIP_WITHOUT_DISPLAY(why)                                                        \
+    do {                                                                                        \
+        if (runningInCi()) {                                                                    \
+            FAIL() << "no virtual display: " << (why);                                          \
+        }                                                                                       \
+        GTEST_SKIP() << "no virtual display: " << (why);                                        \
+    } while (false)
+
+// For a test's SetUp: puts the shared display in DISPLAY, or fails (in CI) or skips.
 #define REQUIRE_VIRTUAL_DISPLAY()                                                               \
     do {                                                                                        \
         std::string why_;                                                                       \
         VirtualDisplay* display_ = sharedVirtualDisplay(why_);                                  \
         if (display_ == nullptr) {                                                              \
-            if (runningInCi()) {                                                                \
-                FAIL() << "no virtual display: " << why_;                                       \
-            }                                                                                   \
-            GTEST_SKIP() << "no virtual display: " << why_;                                     \
+            FAIL_OR_SKIP_WITHOUT_DISPLAY(why_);                                                 \
         }                                                                                       \
         setenv("DISPLAY", display_->name().c_str(), 1);                                         \
     } while (false)
