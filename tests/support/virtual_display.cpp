@@ -28,12 +28,8 @@ std::string readDisplayNumber(int fd, std::string& why)
             return {};
         }
         pollfd p{fd, POLLIN, 0};
-        const int ready = poll(&p, 1, static_cast<int>(left.count()));
-        if (ready < 0 && errno == EINTR) {
-            continue;
-        }
-        if (ready <= 0) {
-            continue;
+        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
+            continue; // interrupted or timed out: the deadline decides
         }
         char buffer[32];
         const ssize_t n = read(fd, buffer, sizeof buffer);
