@@ -11,8 +11,9 @@ set(CMAKE_RC_COMPILER ${toolchain_prefix}-windres)
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 set(CMAKE_SHARED_LINKER_FLAGS_INIT "-static-libgcc -static-libstdc++")
 
-# Libraries and packages come from the MinGW sysroot and the prefixes given in
-# CMAKE_PREFIX_PATH, never from the build machine's own /usr.
+# Libraries and packages come from the MinGW sysroot, never from the build machine's own /usr.
+# Search prefixes are re-rooted under the sysroot too, so a package built elsewhere (freeglut in
+# build/windows/prefix) is named by its <Package>_DIR, as scripts/build-windows does.
 set(CMAKE_FIND_ROOT_PATH /usr/${toolchain_prefix})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -3,16 +3,11 @@
 // queries and screenshots.
 #include "support/program_on_display.h"
 
-#include <chrono>
-#include <csignal>
 #include <fstream>
 #include <iterator>
-#include <memory>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
-
 
 namespace {
 

@@ -33,7 +33,6 @@ public:
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
 
-    pid_t pid() const { return pid_; }
     // Waits at most `timeout` for the program to end.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout);
     bool running();

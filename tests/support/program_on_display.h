@@ -112,10 +112,10 @@ protected:
         std::this_thread::sleep_for(50ms);
         const int b = shownAngle(&second);
         if (a < 0 || b < 0) {
-            writePpm(a < 0 ? first : second, "program_test_unexpected.ppm");
+            const Image& bad = a < 0 ? first : second;
+            writePpm(bad, "program_test_unexpected.ppm");
             return testing::AssertionFailure()
-                   << "a screenshot (" << (a < 0 ? first : second).width << "x"
-                   << (a < 0 ? first : second).height
+                   << "a screenshot (" << bad.width << "x" << bad.height
                    << ") shows no triangle at any angle; saved as program_test_unexpected.ppm";
         }
         if (a == b) {

@@ -19,7 +19,6 @@ public:
 
     // ":N", for DISPLAY or -display.
     const std::string& name() const { return name_; }
-    pid_t pid() const { return pid_; }
     // Kills the server now (SIGKILL) and reaps it, as when a display goes away under a client.
     void kill();
 

@@ -136,12 +136,6 @@ void focusWindow(Display* display, Window window)
     XSync(display, False);
 }
 
-void holdKey(Display* display, unsigned long keysym, bool down)
-{
-    fakeKey(display, keysym, down);
-    XFlush(display);
-}
-
 void pressKey(Display* display, unsigned long keysym, const std::vector<unsigned long>& modifiers)
 {
     for (const unsigned long m : modifiers) {

@@ -43,7 +43,6 @@ void focusWindow(Display* display, Window window);
 // Presses and releases `key` with the given modifier keys held, through the XTEST extension, so
 // the program sees the events a real keyboard makes.
 void pressKey(Display* display, unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
-void holdKey(Display* display, unsigned long keysym, bool down);
 
 // Binds `keysym` to a spare keycode, for characters the server's keymap lacks. Returns false
 // when there is no spare keycode.
