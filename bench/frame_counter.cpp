@@ -40,15 +40,15 @@ void report()
     }
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::fprintf(out, "swaps %lld\nfirst_swap_ns %lld\nlast_swap_ns %lld\nmax_rss_kb %ld\n",
-                 swaps, firstSwapNs, lastSwapNs, usage.ru_maxrss);
+    std::fprintf(out, "swaps %lld\nfirst_swap_ns %lld\nlast_swap_ns %lld\nmax_rss_kb %ld\n", swaps,
+                 firstSwapNs, lastSwapNs, usage.ru_maxrss);
     std::fprintf(out, "renderer %s\n", renderer.c_str());
     std::fclose(out);
 }
 
 } // namespace
 
-extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
+extern "C" void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
     static const auto real = reinterpret_cast<SwapFunction>(dlsym(RTLD_NEXT, "glXSwapBuffers"));
     if (swaps == 0) {
@@ -59,7 +59,7 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
         }
         std::atexit(report);
     }
-    real(display, drawable);
+    real(dpy, drawable);
     lastSwapNs = nowNs();
     if (swaps == 0) {
         firstSwapNs = lastSwapNs;

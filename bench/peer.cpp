@@ -41,10 +41,11 @@ GLuint compile(GLenum kind, const char* source)
 
 void setUp()
 {
+    // Each corner: position x, y, then colour r, g, b.
     const GLfloat vertices[] = {
-        0.0F, 1.0F, 1.0F, 0.0F, 0.0F,     // position, colour
-        0.87F, -0.5F, 0.0F, 1.0F, 0.0F,
-        -0.87F, -0.5F, 0.0F, 0.0F, 1.0F,
+        0.0F,   1.0F,  1.0F, 0.0F, 0.0F, // red, top
+        0.87F,  -0.5F, 0.0F, 1.0F, 0.0F, // green, lower right
+        -0.87F, -0.5F, 0.0F, 0.0F, 1.0F, // blue, lower left
     };
     GLuint buffer = 0;
     glGenBuffers(1, &buffer);
@@ -64,8 +65,10 @@ void setUp()
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride, nullptr);
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(2 * sizeof(GLfloat)));
+    // GL takes the offset into the bound buffer as a pointer; there is no other way to say it.
+    glVertexAttribPointer(
+        1, 3, GL_FLOAT, GL_FALSE, stride,
+        reinterpret_cast<const void*>(2 * sizeof(GLfloat))); // NOLINT(performance-no-int-to-ptr)
 }
 
 void drawFrame()

@@ -7,23 +7,30 @@ die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
 # Installs the Debian packages among "$@" that are not installed yet, through sudo when not root.
+# Without dpkg and apt-get (another distribution, macOS) it installs nothing: it names the
+# packages, by their Debian names, and goes on, so a machine that has the tools works and one
+# that lacks something fails at that tool with the tool's own error.
 install_packages() {
+    if ! command -v dpkg-query >/dev/null || ! command -v apt-get >/dev/null; then
+        step "no apt here; not installing (Debian names): $*"
+        return 0
+    fi
     local missing=() pkg
     for pkg in "$@"; do
         dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q 'install ok installed' \
             || missing+=("$pkg")
     done
     [ ${#missing[@]} -eq 0 ] && return 0
-    command -v apt-get >/dev/null || die "apt-get not found; install by hand: ${missing[*]}"
-    local sudo=()
+    # sudo drops the environment, so the non-interactive setting goes in through env.
+    local as_root=(env DEBIAN_FRONTEND=noninteractive)
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || die "not root and no sudo; install by hand: ${missing[*]}"
-        sudo=(sudo)
+        as_root=(sudo "${as_root[@]}")
     fi
     step "installing ${missing[*]}"
-    "${sudo[@]}" apt-get update -qq || die "apt-get update failed"
-    DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq --no-install-recommends \
-        "${missing[@]}" >/dev/null || die "apt-get install failed for: ${missing[*]}"
+    "${as_root[@]}" apt-get update -qq || die "apt-get update failed"
+    "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+        || die "apt-get install failed for: ${missing[*]}"
 }
 
 # What building the program needs.

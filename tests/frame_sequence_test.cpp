@@ -114,7 +114,7 @@ TEST(FrameSequence, EachFrameTurnsOneDegreeFurtherAndWrapsAtAFullTurn)
 TEST(FrameSequence, StillTurningPastTwoToThe24thFrames)
 {
     constexpr long long limit = std::int64_t{1} << 24;
-    constexpr long long lastFrameToDraw = limit + 2 * 360;
+    constexpr long long lastFrameToDraw = limit + 2LL * 360;
     float previous = -1.0F;
     while (swapCount() < lastFrameToDraw) {
         displayFrame();
@@ -125,7 +125,8 @@ TEST(FrameSequence, StillTurningPastTwoToThe24thFrames)
         ASSERT_EQ(log.calls[3].call, GlCall::rotate) << "frame " << frame;
         const float angle = log.calls[3].args[0];
         ASSERT_EQ(angle, expectedAngle(frame)) << "frame " << frame;
-        ASSERT_NE(angle, previous) << "frame " << frame << " shows the same angle as the one before";
+        ASSERT_NE(angle, previous)
+            << "frame " << frame << " shows the same angle as the one before";
         previous = angle;
         if (frame > limit - 360) {
             ASSERT_TRUE(isTriangleFrame(log, expectedAngle(frame))) << "frame " << frame;

@@ -134,9 +134,8 @@ TEST_P(Picture, WindowShowsTheTriangleAtTheFramesAngle)
         writePpm(image, "picture_frame_" + std::to_string(c.frame) + ".ppm");
     }
     EXPECT_TRUE(verdict.matches())
-        << c.what << ": " << verdict.wrong << " wrong pixels, first " << verdict.firstWrong
-        << " (" << verdict.insideJudged << " inside and " << verdict.outsideJudged
-        << " outside judged)";
+        << c.what << ": " << verdict.wrong << " wrong pixels, first " << verdict.firstWrong << " ("
+        << verdict.insideJudged << " inside and " << verdict.outsideJudged << " outside judged)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Picture, testing::ValuesIn(pictureCases),

@@ -87,14 +87,31 @@ TEST_F(NativeProgram, EveryOtherKeyIsIgnored)
         unsigned long key;
         std::vector<unsigned long> modifiers;
     };
-    const std::vector<Stroke> presses = {
-        {XK_a, {}}, {XK_z, {}}, {XK_a, {XK_Shift_L}}, {XK_q, {XK_Shift_L}}, {XK_0, {}},
-        {XK_7, {}}, {XK_space, {}}, {XK_Return, {}}, {XK_Tab, {}}, {XK_BackSpace, {}},
-        {XK_Delete, {}}, {XK_Left, {}}, {XK_Right, {}}, {XK_Up, {}}, {XK_Down, {}},
-        {XK_F1, {}}, {XK_F4, {}}, {XK_F12, {}}, {XK_Shift_L, {}}, {XK_Control_L, {}},
-        {XK_Alt_L, {}}, {XK_eacute, {}}, {XK_c, {XK_Control_L}}, {XK_bracketright, {XK_Control_L}},
-        {XK_F4, {XK_Alt_L}},
-    };
+    const std::vector<Stroke> presses = {{XK_a, {}},
+                                         {XK_z, {}},
+                                         {XK_a, {XK_Shift_L}},
+                                         {XK_q, {XK_Shift_L}},
+                                         {XK_0, {}},
+                                         {XK_7, {}},
+                                         {XK_space, {}},
+                                         {XK_Return, {}},
+                                         {XK_Tab, {}},
+                                         {XK_BackSpace, {}},
+                                         {XK_Delete, {}},
+                                         {XK_Left, {}},
+                                         {XK_Right, {}},
+                                         {XK_Up, {}},
+                                         {XK_Down, {}},
+                                         {XK_F1, {}},
+                                         {XK_F4, {}},
+                                         {XK_F12, {}},
+                                         {XK_Shift_L, {}},
+                                         {XK_Control_L, {}},
+                                         {XK_Alt_L, {}},
+                                         {XK_eacute, {}},
+                                         {XK_c, {XK_Control_L}},
+                                         {XK_bracketright, {XK_Control_L}},
+                                         {XK_F4, {XK_Alt_L}}};
     for (const Stroke& p : presses) {
         pressKey(x_, p.key, p.modifiers);
         ASSERT_TRUE(stillTurning()) << "after " << XKeysymToString(p.key);
@@ -157,7 +174,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ArgumentsCase{"geometry", {"-geometry", "50x60+7+9"}},
                     ArgumentsCase{"geometrySizeOnly", {"-geometry", "640x480"}},
                     ArgumentsCase{"unknownOptions", {"--fast", "-x", "12", "hello", "-"}},
-                    ArgumentsCase{"unknownBeforeGeometry", {"foo", "-geometry", "10x10+0+0", "bar"}}),
+                    ArgumentsCase{"unknownBeforeGeometry",
+                                  {"foo", "-geometry", "10x10+0+0", "bar"}}),
     caseName);
 
 TEST_F(NativeProgram, CloseRequestEndsWithStatusZero)
@@ -242,8 +260,10 @@ TEST_P(MalformedArguments, AreRejectedOrIgnoredNeverACrash)
 
 std::vector<std::string> manyArguments()
 {
+    constexpr int count = 20000;
     std::vector<std::string> args;
-    for (int i = 0; i < 20000; ++i) {
+    args.reserve(count);
+    for (int i = 0; i < count; ++i) {
         args.push_back("argument" + std::to_string(i));
     }
     return args;
@@ -282,9 +302,14 @@ TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
 {
     const std::string log = testing::TempDir() + "spinning-triangle-valgrind.log";
     Program::Options options;
-    options.wrapper = {"valgrind", "--tool=memcheck", "--error-exitcode=99",
-                       "--leak-check=full", "--errors-for-leak-kinds=definite",
-                       "--show-leak-kinds=definite", "--num-callers=40", "--keep-debuginfo=yes",
+    options.wrapper = {"valgrind",
+                       "--tool=memcheck",
+                       "--error-exitcode=99",
+                       "--leak-check=full",
+                       "--errors-for-leak-kinds=definite",
+                       "--show-leak-kinds=definite",
+                       "--num-callers=40",
+                       "--keep-debuginfo=yes",
                        "--suppressions=" + std::string(VALGRIND_SUPPRESSIONS),
                        "--log-file=" + log};
     ASSERT_NE(launchWith(options, 60s), 0U) << "no window under valgrind";
@@ -295,7 +320,8 @@ TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
     const auto status = program_->waitForExit(60s);
     ASSERT_TRUE(status) << "valgrind run did not end";
     std::ifstream in(log);
-    const std::string report((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string report((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
     EXPECT_TRUE(status->exited && status->code == 0) << describe(*status) << "\n" << report;
 }
 #endif

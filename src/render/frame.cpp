@@ -7,10 +7,7 @@
 
 namespace {
 
-void drawScene()
-{
-    drawSpinningTriangle();
-}
+void drawScene() { drawSpinningTriangle(); }
 
 } // namespace
 

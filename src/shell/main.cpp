@@ -42,9 +42,6 @@ int WINAPI WinMain(HINSTANCE /*instance*/, HINSTANCE /*previous*/, LPSTR /*comma
 
 #else
 
-int main(int argc, char** argv)
-{
-    return startProgram(&argc, argv);
-}
+int main(int argc, char** argv) { return startProgram(&argc, argv); }
 
 #endif

@@ -68,9 +68,9 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
     for (int y = 0; y < image.height; ++y) {
         for (int x = 0; x < image.width; ++x) {
             const Point centre{x + 0.5, y + 0.5};
-            const double edgeDistance = std::min({distanceToLine(centre, v[0], v[1]),
-                                                  distanceToLine(centre, v[1], v[2]),
-                                                  distanceToLine(centre, v[2], v[0])});
+            const double edgeDistance =
+                std::min({distanceToLine(centre, v[0], v[1]), distanceToLine(centre, v[1], v[2]),
+                          distanceToLine(centre, v[2], v[0])});
             if (edgeDistance < edgeMargin) {
                 continue;
             }

@@ -22,9 +22,9 @@ struct Image {
 };
 
 struct PictureVerdict {
-    int insideJudged = 0;  // pixels inside the triangle that were compared
-    int outsideJudged = 0; // pixels outside it that were compared
-    int wrong = 0;         // compared pixels that differ
+    int insideJudged = 0;   // pixels inside the triangle that were compared
+    int outsideJudged = 0;  // pixels outside it that were compared
+    int wrong = 0;          // compared pixels that differ
     std::string firstWrong; // where and how, for the failure message
     bool matches() const { return wrong == 0 && insideJudged > 0 && outsideJudged > 0; }
 };

@@ -56,6 +56,7 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
     command.push_back(path);
     command.insert(command.end(), options.args.begin(), options.args.end());
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (std::string& word : command) {
         argv.push_back(word.data());
     }

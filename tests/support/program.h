@@ -11,18 +11,18 @@
 #include <vector>
 
 struct ExitStatus {
-    bool exited = false;   // ended through exit or a return from main
-    int code = 0;          // its exit status, when exited
-    int signal = 0;        // the signal that ended it, when not exited
+    bool exited = false; // ended through exit or a return from main
+    int code = 0;        // its exit status, when exited
+    int signal = 0;      // the signal that ended it, when not exited
 };
 
 class Program {
 public:
     struct Options {
-        std::vector<std::string> args;          // after the program's name
-        std::optional<std::string> display;     // DISPLAY for the child; unset if empty optional
-        std::vector<std::string> wrapper;       // a command to run it under (valgrind ...)
-        std::vector<std::string> environment;   // NAME=value, added to the child's
+        std::vector<std::string> args;        // after the program's name
+        std::optional<std::string> display;   // DISPLAY for the child; unset if empty optional
+        std::vector<std::string> wrapper;     // a command to run it under (valgrind ...)
+        std::vector<std::string> environment; // NAME=value, added to the child's
     };
 
     // Starts the program at `path`. GLUT_FPS is removed from its environment, since it would

@@ -129,8 +129,8 @@ protected:
     {
         const auto status = program_->waitForExit(patience);
         if (!status) {
-            return testing::AssertionFailure() << "still running after " << patience.count()
-                                               << " ms";
+            return testing::AssertionFailure()
+                   << "still running after " << patience.count() << " ms";
         }
         if (!status->exited || status->code != 0) {
             return testing::AssertionFailure() << describe(*status);
@@ -152,9 +152,9 @@ protected:
         std::string kept;
         std::string line;
         while (std::getline(lines, line)) {
-            const bool tolerated =
-                std::any_of(toleratedStderrLines_.begin(), toleratedStderrLines_.end(),
-                            [&](const std::string& re) { return std::regex_match(line, std::regex(re)); });
+            const bool tolerated = std::any_of(
+                toleratedStderrLines_.begin(), toleratedStderrLines_.end(),
+                [&](const std::string& re) { return std::regex_match(line, std::regex(re)); });
             if (!tolerated) {
                 kept += line + "\n";
             }
@@ -168,4 +168,3 @@ protected:
     Window window_ = 0;  // the top-level window
     Window surface_ = 0; // the part of it the program draws in
 };
-

@@ -40,21 +40,21 @@ VirtualDisplay* sharedVirtualDisplay(std::string& why);
 bool runningInCi();
 
 // For a test's SetUp when no display could be had: fails in CI, skips elsewhere.
-#define FAIL_OR_SKIP_WITHOUT_DISPLAY(why)                                                        \
-    do {                                                                                        \
-        if (runningInCi()) {                                                                    \
-            FAIL() << "no virtual display: " << (why);                                          \
-        }                                                                                       \
-        GTEST_SKIP() << "no virtual display: " << (why);                                        \
+#define FAIL_OR_SKIP_WITHOUT_DISPLAY(why)                                                          \
+    do {                                                                                           \
+        if (runningInCi()) {                                                                       \
+            FAIL() << "no virtual display: " << (why);                                             \
+        }                                                                                          \
+        GTEST_SKIP() << "no virtual display: " << (why);                                           \
     } while (false)
 
 // For a test's SetUp: puts the shared display in DISPLAY, or fails (in CI) or skips.
-#define REQUIRE_VIRTUAL_DISPLAY()                                                               \
-    do {                                                                                        \
-        std::string why_;                                                                       \
-        VirtualDisplay* display_ = sharedVirtualDisplay(why_);                                  \
-        if (display_ == nullptr) {                                                              \
-            FAIL_OR_SKIP_WITHOUT_DISPLAY(why_);                                                 \
-        }                                                                                       \
-        setenv("DISPLAY", display_->name().c_str(), 1);                                         \
+#define REQUIRE_VIRTUAL_DISPLAY()                                                                  \
+    do {                                                                                           \
+        std::string why_;                                                                          \
+        VirtualDisplay* display_ = sharedVirtualDisplay(why_);                                     \
+        if (display_ == nullptr) {                                                                 \
+            FAIL_OR_SKIP_WITHOUT_DISPLAY(why_);                                                    \
+        }                                                                                          \
+        setenv("DISPLAY", display_->name().c_str(), 1);                                            \
     } while (false)

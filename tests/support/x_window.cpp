@@ -158,8 +158,8 @@ bool addKeysym(Display* display, unsigned long keysym)
     int maxCode = 0;
     XDisplayKeycodes(display, &minCode, &maxCode);
     int perCode = 0;
-    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode),
-                                      maxCode - minCode + 1, &perCode);
+    KeySym* map = XGetKeyboardMapping(display, static_cast<KeyCode>(minCode), maxCode - minCode + 1,
+                                      &perCode);
     int spare = 0;
     for (int code = maxCode; code >= minCode && spare == 0; --code) {
         bool empty = true;

@@ -19,8 +19,7 @@ Display* connectToDisplay(const std::string& name);
 std::vector<Window> topLevelWindows(Display* display);
 
 // The first viewable top-level window titled `title`, or 0 if none appears within `timeout`.
-Window waitForWindow(Display* display, const std::string& title,
-                     std::chrono::milliseconds timeout);
+Window waitForWindow(Display* display, const std::string& title, std::chrono::milliseconds timeout);
 
 std::string windowTitle(Display* display, Window window);
 
@@ -42,7 +41,8 @@ void focusWindow(Display* display, Window window);
 
 // Presses and releases `key` with the given modifier keys held, through the XTEST extension, so
 // the program sees the events a real keyboard makes.
-void pressKey(Display* display, unsigned long keysym, const std::vector<unsigned long>& modifiers = {});
+void pressKey(Display* display, unsigned long keysym,
+              const std::vector<unsigned long>& modifiers = {});
 
 // Binds `keysym` to a spare keycode, for characters the server's keymap lacks. Returns false
 // when there is no spare keycode.
