@@ -6,7 +6,11 @@
 
 #include <GL/glext.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
 
 namespace {
 
@@ -31,12 +35,45 @@ const char* const fragmentShader = R"(#version 120
 varying vec3 shade;
 void main() { gl_FragColor = vec4(shade, 1.0); })";
 
+// A rejected shader would leave a frame that only clears, and the benchmark would quietly
+// measure that as the peer: stop instead, with the driver's own words.
+void stopWithLog(const char* what, const std::string& log)
+{
+    std::fprintf(stderr, "bench-peer: %s failed:\n%s\n", what, log.c_str());
+    std::exit(EXIT_FAILURE);
+}
+
 GLuint compile(GLenum kind, const char* source)
 {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
+    GLint compiled = GL_FALSE;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
+    if (compiled != GL_TRUE) {
+        GLint length = 0;
+        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetShaderInfoLog(shader, length, nullptr, log.data());
+        stopWithLog(kind == GL_VERTEX_SHADER ? "compiling the vertex shader"
+                                             : "compiling the fragment shader",
+                    log);
+    }
     return shader;
+}
+
+void linkProgram(GLuint program)
+{
+    glLinkProgram(program);
+    GLint linked = GL_FALSE;
+    glGetProgramiv(program, GL_LINK_STATUS, &linked);
+    if (linked != GL_TRUE) {
+        GLint length = 0;
+        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+        glGetProgramInfoLog(program, length, nullptr, log.data());
+        stopWithLog("linking the shaders", log);
+    }
 }
 
 void setUp()
@@ -57,7 +94,7 @@ void setUp()
     glAttachShader(program, compile(GL_FRAGMENT_SHADER, fragmentShader));
     glBindAttribLocation(program, 0, "position");
     glBindAttribLocation(program, 1, "colour");
-    glLinkProgram(program);
+    linkProgram(program);
     glUseProgram(program);
     angleLocation = glGetUniformLocation(program, "angle");
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include "render/display_frame.h"
+#include "support/artefacts.h"
 #include "support/expected_picture.h"
 #include "support/virtual_display.h"
+#include "support/wait.h"
 #include "support/x_window.h"
 
 // The test pumps GLUT's events itself, with freeglut's glutMainLoopEvent.
@@ -17,7 +19,6 @@
 #include <cstdlib>
 #include <ostream>
 #include <string>
-#include <thread>
 
 namespace {
 
@@ -74,18 +75,15 @@ protected:
         glutDisplayFunc(ignoreRepaint);
         display_ = glXGetCurrentDisplay();
         drawable_ = glXGetCurrentDrawable();
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline) {
-            glutMainLoopEvent();
-            XWindowAttributes attributes{};
-            XGetWindowAttributes(display_, drawable_, &attributes);
-            if (attributes.map_state == IsViewable && attributes.width == width &&
-                attributes.height == height) {
-                return true;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        return false;
+        return waitUntil(
+            [&] {
+                glutMainLoopEvent();
+                XWindowAttributes attributes{};
+                XGetWindowAttributes(display_, drawable_, &attributes);
+                return attributes.map_state == IsViewable && attributes.width == width &&
+                       attributes.height == height;
+            },
+            std::chrono::seconds(10), std::chrono::milliseconds(5));
     }
 
     void TearDown() override
@@ -130,12 +128,15 @@ TEST_P(Picture, WindowShowsTheTriangleAtTheFramesAngle)
 
     const double angle = static_cast<double>((c.frame - 1) % 360);
     const PictureVerdict verdict = comparePicture(image, angle);
+    std::string saved;
     if (!verdict.matches()) {
-        writePpm(image, "picture_frame_" + std::to_string(c.frame) + ".ppm");
+        saved = artefactPath("ppm");
+        writePpm(image, saved);
     }
     EXPECT_TRUE(verdict.matches())
-        << c.what << ": " << verdict.wrong << " wrong pixels, first " << verdict.firstWrong << " ("
-        << verdict.insideJudged << " inside and " << verdict.outsideJudged << " outside judged)";
+        << c.what << " (screenshot saved as " << saved << "): " << verdict.wrong
+        << " wrong pixels, first " << verdict.firstWrong << " (" << verdict.insideJudged
+        << " inside and " << verdict.outsideJudged << " outside judged)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Frames, Picture, testing::ValuesIn(pictureCases),

@@ -3,6 +3,7 @@
 // queries and screenshots.
 #include "support/program_on_display.h"
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <ostream>
@@ -22,7 +23,8 @@ protected:
 TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
 {
     ASSERT_NE(launch(), 0U) << "no window titled \"" << title << "\"";
-    std::this_thread::sleep_for(300ms);
+    // Frames later there is still just the one window.
+    ASSERT_TRUE(stillTurning());
     EXPECT_EQ(topLevelWindows(x_).size(), 1U);
     const Geometry g = windowGeometry(x_, window_);
     EXPECT_EQ(g.x, 100);
@@ -32,6 +34,21 @@ TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
     EXPECT_TRUE(program_->running());
     EXPECT_EQ(program_->stdoutText(), "");
     EXPECT_EQ(program_->stderrText(), "");
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+// What the window got from GLX: RGBA, double-buffered (a single-buffered window would flicker on
+// a real screen, each frame cleared and redrawn where the user sees it), with a depth buffer.
+TEST_F(NativeProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
+{
+    ASSERT_NE(launch(), 0U);
+    const Framebuffer fb = framebufferOf(x_, surface_);
+    ASSERT_TRUE(fb.glx) << "the window's visual does not support OpenGL";
+    EXPECT_TRUE(fb.rgba);
+    EXPECT_TRUE(fb.doubleBuffered);
+    EXPECT_GT(fb.depthBits, 0);
+    EXPECT_GE(std::min({fb.redBits, fb.greenBits, fb.blueBits}), 8);
     pressEscape();
     EXPECT_TRUE(endedSilentlyWithZero());
 }
@@ -194,8 +211,8 @@ TEST_F(NativeProgram, ResizedWindowKeepsDrawingStretched)
         XResizeWindow(x_, window_, static_cast<unsigned>(size.width),
                       static_cast<unsigned>(size.height));
         XSync(x_, False);
-        // Give the program a moment to see the new size; every later frame must then fit it.
-        std::this_thread::sleep_for(100ms);
+        // Once the program has caught up with the new size, every later frame must fit it.
+        ASSERT_TRUE(showsPictureAt(size.width, size.height));
         EXPECT_TRUE(stillTurning()) << "at " << size.width << "x" << size.height;
     }
     pressEscape();
@@ -230,7 +247,7 @@ TEST_F(NativeProgram, ResizeStormLeavesItRunning)
     }
     XResizeWindow(x_, window_, 300, 150);
     XSync(x_, False);
-    std::this_thread::sleep_for(200ms);
+    ASSERT_TRUE(showsPictureAt(300, 150));
     EXPECT_TRUE(stillTurning());
     pressEscape();
     EXPECT_TRUE(endedSilentlyWithZero());
@@ -300,7 +317,7 @@ TEST_F(NativeProgram, EndsWithAnErrorWhenTheDisplayGoesAway)
 // driver's and the X libraries' own allocations are suppressed by library.
 TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
 {
-    const std::string log = testing::TempDir() + "spinning-triangle-valgrind.log";
+    const std::string log = artefactPath("valgrind.log");
     Program::Options options;
     options.wrapper = {"valgrind",
                        "--tool=memcheck",
@@ -312,17 +329,23 @@ TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
                        "--keep-debuginfo=yes",
                        "--suppressions=" + std::string(VALGRIND_SUPPRESSIONS),
                        "--log-file=" + log};
-    ASSERT_NE(launchWith(options, 60s), 0U) << "no window under valgrind";
-    // Let it draw for a while; under valgrind each frame is slow.
-    std::this_thread::sleep_for(2s);
-    EXPECT_GE(shownAngle(), 0);
+    ASSERT_NE(launchWith(options, 60s), 0U) << "no window under valgrind; log in " << log;
+    // A few frames, each slow under valgrind.
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(stillTurning(60s)) << "log in " << log;
+    }
     pressEscape();
     const auto status = program_->waitForExit(60s);
     ASSERT_TRUE(status) << "valgrind run did not end";
     std::ifstream in(log);
     const std::string report((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status) << "\n" << report;
+    EXPECT_TRUE(status->exited && status->code == 0)
+        << describe(*status) << "; the log is " << log << ":\n"
+        << report;
+    if (!HasFailure()) {
+        std::remove(log.c_str());
+    }
 }
 #endif
 

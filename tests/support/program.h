@@ -2,19 +2,13 @@
 // output kept for the test to read.
 #pragma once
 
-#include <sys/types.h>
+#include "child_process.h"
 
 #include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
-
-struct ExitStatus {
-    bool exited = false; // ended through exit or a return from main
-    int code = 0;        // its exit status, when exited
-    int signal = 0;      // the signal that ended it, when not exited
-};
 
 class Program {
 public:
@@ -26,12 +20,15 @@ public:
     };
 
     // Starts the program at `path`. GLUT_FPS is removed from its environment, since it would
-    // make freeglut print frame rates.
-    static std::unique_ptr<Program> start(const std::string& path, const Options& options);
-    ~Program(); // kills the program if it still runs
+    // make freeglut print frame rates. Null, with the reason in `why`, if it cannot start.
+    static std::unique_ptr<Program> start(const std::string& path, const Options& options,
+                                          std::string& why);
+    ~Program(); // stops the program if it still runs
 
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
+    Program(Program&&) = delete;
+    Program& operator=(Program&&) = delete;
 
     // Waits at most `timeout` for the program to end.
     std::optional<ExitStatus> waitForExit(std::chrono::milliseconds timeout);
@@ -46,5 +43,3 @@ private:
     std::string stdoutPath_;
     std::string stderrPath_;
 };
-
-std::string describe(const ExitStatus& status);

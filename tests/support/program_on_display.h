@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "support/artefacts.h"
 #include "support/expected_picture.h"
 #include "support/program.h"
 #include "support/virtual_display.h"
+#include "support/wait.h"
 #include "support/x_window.h"
 
 #include <X11/keysym.h>
@@ -18,7 +20,6 @@
 #include <regex>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -68,8 +69,10 @@ protected:
         if (!options.display) {
             options.display = display_->name();
         }
-        program_ = Program::start(programPath_, options);
+        std::string why;
+        program_ = Program::start(programPath_, options, why);
         if (!program_) {
+            ADD_FAILURE() << why;
             return 0;
         }
         window_ = waitForWindow(x_, title, patience);
@@ -79,12 +82,8 @@ protected:
         focusWindow(x_, window_);
         surface_ = drawingSurface(x_, window_);
         // The window is mapped before its first frame is drawn: wait for a picture.
-        const auto deadline = std::chrono::steady_clock::now() + patience;
-        while (shownAngle() < 0) {
-            if (std::chrono::steady_clock::now() > deadline) {
-                return 0;
-            }
-            std::this_thread::sleep_for(10ms);
+        if (!waitUntil([&] { return shownAngle() >= 0; }, patience)) {
+            return 0;
         }
         return window_;
     }
@@ -100,28 +99,58 @@ protected:
         return findAngle(image);
     }
 
-    // Two screenshots a moment apart both show the triangle, at different angles.
-    testing::AssertionResult stillTurning()
+    // The window keeps showing the triangle, and within `patience` it shows another angle than
+    // it does now. However slow the machine, one more frame is all it takes.
+    testing::AssertionResult stillTurning(std::chrono::milliseconds patience = 10s)
     {
         if (!program_->running()) {
             return testing::AssertionFailure() << "the program has ended";
         }
-        Image first;
-        Image second;
-        const int a = shownAngle(&first);
-        std::this_thread::sleep_for(50ms);
-        const int b = shownAngle(&second);
-        if (a < 0 || b < 0) {
-            const Image& bad = a < 0 ? first : second;
-            writePpm(bad, "program_test_unexpected.ppm");
-            return testing::AssertionFailure()
-                   << "a screenshot (" << bad.width << "x" << bad.height
-                   << ") shows no triangle at any angle; saved as program_test_unexpected.ppm";
+        Image shot;
+        const int first = shownAngle(&shot);
+        int now = first;
+        const bool changed = first >= 0 && waitUntil(
+                                               [&] {
+                                                   now = shownAngle(&shot);
+                                                   return now != first;
+                                               },
+                                               patience);
+        if (now < 0) {
+            return noTriangle(shot);
         }
-        if (a == b) {
-            return testing::AssertionFailure() << "both screenshots show " << a << " degrees";
+        if (!changed) {
+            return testing::AssertionFailure()
+                   << "the window showed " << first << " degrees for " << patience.count() << " ms";
         }
         return testing::AssertionSuccess();
+    }
+
+    // Within `patience` the window is `width` by `height` and shows the triangle stretched over
+    // it, as after a resize once the program has caught up.
+    testing::AssertionResult showsPictureAt(int width, int height,
+                                            std::chrono::milliseconds patience = 10s)
+    {
+        Image shot;
+        const bool shown = waitUntil(
+            [&] {
+                const int angle = shownAngle(&shot);
+                return shot.width == width && shot.height == height && angle >= 0;
+            },
+            patience);
+        if (!shown) {
+            return noTriangle(shot) << " (waited " << patience.count() << " ms for " << width << "x"
+                                    << height << ")";
+        }
+        return testing::AssertionSuccess();
+    }
+
+    // A failure that keeps the screenshot, named after the test, and says where it is.
+    testing::AssertionResult noTriangle(const Image& shot)
+    {
+        const std::string path = artefactPath("unexpected.ppm");
+        writePpm(shot, path);
+        return testing::AssertionFailure() << "a screenshot (" << shot.width << "x" << shot.height
+                                           << ") shows no triangle at any angle; saved as " << path;
     }
 
     // The program ends within `patience` with status 0, having printed nothing at all.

@@ -1,9 +1,10 @@
 #include "virtual_display.h"
 
+#include "child_process.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -44,49 +45,36 @@ std::string readDisplayNumber(int fd, std::string& why)
     return text;
 }
 
-void reap(pid_t pid)
-{
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-}
-
 } // namespace
 
 std::unique_ptr<VirtualDisplay> VirtualDisplay::start(std::string& why, int width, int height)
 {
     int fds[2];
-    if (pipe(fds) != 0) {
+    if (pipe2(fds, O_CLOEXEC) != 0) {
         why = "pipe failed";
         return nullptr;
     }
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
-    const std::string displayFd = std::to_string(fds[1]);
-    const pid_t pid = fork();
+    SpawnRequest request;
+    request.command = {"Xvfb",      "-displayfd", std::to_string(fds[1]),
+                       "-screen",   "0",          screen,
+                       "-nolisten", "tcp",        "-noreset"};
+    request.environment = environmentWith({});
+    request.passFd = fds[1];
+    // Its own process group, so a terminal's Ctrl+C reaches the test, which then takes the
+    // server with it.
+    request.ownProcessGroup = true;
+    const pid_t pid = spawnBoundToTest(request, why);
+    close(fds[1]);
     if (pid < 0) {
-        why = "fork failed";
         close(fds[0]);
-        close(fds[1]);
         return nullptr;
     }
-    if (pid == 0) {
-        close(fds[0]);
-        const int devNull = open("/dev/null", O_RDWR);
-        dup2(devNull, STDIN_FILENO);
-        dup2(devNull, STDOUT_FILENO);
-        dup2(devNull, STDERR_FILENO);
-        // Its own process group, so a terminal's Ctrl+C reaches the test, not the server.
-        setpgid(0, 0);
-        execlp("Xvfb", "Xvfb", "-displayfd", displayFd.c_str(), "-screen", "0", screen.c_str(),
-               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(fds[1]);
     const std::string number = readDisplayNumber(fds[0], why);
     close(fds[0]);
     if (number.empty()) {
         ::kill(pid, SIGKILL);
-        reap(pid);
+        waitForChild(pid, std::chrono::seconds(30));
         why += " (is Xvfb installed? scripts/test installs it)";
         return nullptr;
     }
@@ -97,7 +85,7 @@ void VirtualDisplay::kill()
 {
     if (pid_ > 0) {
         ::kill(pid_, SIGKILL);
-        reap(pid_);
+        waitForChild(pid_, std::chrono::seconds(30));
         pid_ = 0;
     }
 }
@@ -106,8 +94,7 @@ VirtualDisplay::~VirtualDisplay()
 {
     // A forked child (a death test) that exits runs this too; only the starter stops the server.
     if (pid_ > 0 && getpid() == owner_) {
-        ::kill(pid_, SIGTERM);
-        reap(pid_);
+        stopChild(pid_);
     }
 }
 

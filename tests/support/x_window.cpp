@@ -1,10 +1,11 @@
 #include "x_window.h"
 
+#include "wait.h"
+
+#include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
-
-#include <thread>
 
 namespace {
 
@@ -74,16 +75,19 @@ std::string windowTitle(Display* display, Window window)
 
 Window waitForWindow(Display* display, const std::string& title, std::chrono::milliseconds timeout)
 {
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
-    do {
-        for (const Window w : topLevelWindows(display)) {
-            if (windowTitle(display, w) == title) {
-                return w;
+    Window found = 0;
+    waitUntil(
+        [&] {
+            for (const Window w : topLevelWindows(display)) {
+                if (windowTitle(display, w) == title) {
+                    found = w;
+                    return true;
+                }
             }
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    } while (std::chrono::steady_clock::now() < deadline);
-    return 0;
+            return false;
+        },
+        timeout);
+    return found;
 }
 
 Geometry windowGeometry(Display* display, Window window)
@@ -224,4 +228,33 @@ Image captureWindow(Display* display, Window window)
     }
     XDestroyImage(shot);
     return image;
+}
+
+Framebuffer framebufferOf(Display* display, Window window)
+{
+    Framebuffer result;
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.visual == nullptr) {
+        return result;
+    }
+    XVisualInfo wanted{};
+    wanted.visualid = XVisualIDFromVisual(attributes.visual);
+    int count = 0;
+    XVisualInfo* info = XGetVisualInfo(display, VisualIDMask, &wanted, &count);
+    if (info == nullptr) {
+        return result;
+    }
+    auto get = [&](int attribute) {
+        int value = 0;
+        return glXGetConfig(display, info, attribute, &value) == 0 ? value : 0;
+    };
+    result.glx = get(GLX_USE_GL) != 0;
+    result.rgba = get(GLX_RGBA) != 0;
+    result.doubleBuffered = get(GLX_DOUBLEBUFFER) != 0;
+    result.depthBits = get(GLX_DEPTH_SIZE);
+    result.redBits = get(GLX_RED_SIZE);
+    result.greenBits = get(GLX_GREEN_SIZE);
+    result.blueBits = get(GLX_BLUE_SIZE);
+    XFree(info);
+    return result;
 }

@@ -56,3 +56,15 @@ void requestClose(Display* display, Window window);
 
 // The window's current contents (its own area, without children or a frame).
 Image captureWindow(Display* display, Window window);
+
+// What the window's visual offers for OpenGL, as GLX describes it.
+struct Framebuffer {
+    bool glx = false;  // the visual supports OpenGL at all
+    bool rgba = false; // RGBA, not colour-index
+    bool doubleBuffered = false;
+    int depthBits = 0;
+    int redBits = 0;
+    int greenBits = 0;
+    int blueBits = 0;
+};
+Framebuffer framebufferOf(Display* display, Window window);

@@ -38,6 +38,18 @@ TEST_F(WindowsProgram, OpensItsWindowWithA256By256ClientArea)
     EXPECT_EQ(client.height, 256);
 }
 
+// Wine gives the OpenGL part of the window an X window of its own, with the visual of the
+// pixel format that freeglut chose: the same check as on Linux.
+TEST_F(WindowsProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
+{
+    ASSERT_NE(launch({}, 60s), 0U);
+    const Framebuffer fb = framebufferOf(x_, surface_);
+    ASSERT_TRUE(fb.glx) << "the drawing surface's visual does not support OpenGL";
+    EXPECT_TRUE(fb.rgba);
+    EXPECT_TRUE(fb.doubleBuffered);
+    EXPECT_GT(fb.depthBits, 0);
+}
+
 TEST_F(WindowsProgram, DrawsTheTurningTriangle)
 {
     ASSERT_NE(launch({}, 60s), 0U);
@@ -49,7 +61,7 @@ TEST_F(WindowsProgram, IgnoresAnOrdinaryKeyAndEndsWithZeroOnEscape)
     ASSERT_NE(launch({}, 60s), 0U);
     pressKey(x_, XK_a);
     pressKey(x_, XK_space);
-    std::this_thread::sleep_for(200ms);
+    XSync(x_, False);
     EXPECT_TRUE(stillTurning());
     pressEscape();
     EXPECT_TRUE(endedSilentlyWithZero(10s));

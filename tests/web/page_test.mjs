@@ -1,0 +1,260 @@
+// The web page in Debian's Chromium, headless, driven by puppeteer-core: served from the built
+// dist/ folder by a small server in this process, looked at through the canvas's pixels (judged
+// by judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls,
+// which count the frames from outside the program.
+// Usage: node page_test.mjs CASE DIST JUDGE_PICTURE DIE_WITH_PARENT CHROMIUM
+//   CASE: loads | turns | other-keys | escape | no-webgl
+import { execFileSync } from "node:child_process";
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import puppeteer from "puppeteer-core";
+
+const [caseName, dist, judgePicture, dieWithParent, chromium] = process.argv.slice(2);
+const title = "OpenGL glut Sample";
+
+class Failure extends Error {}
+function check(condition, message) {
+    if (!condition) {
+        throw new Failure(message);
+    }
+}
+
+// The one way to wait here: poll a condition until it holds or the deadline passes.
+async function waitUntil(condition, timeoutMs, what) {
+    const deadline = Date.now() + timeoutMs;
+    for (;;) {
+        const value = await condition();
+        if (value) {
+            return value;
+        }
+        if (Date.now() >= deadline) {
+            throw new Failure(`waited ${timeoutMs} ms for ${what}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+}
+
+function serve(folder) {
+    const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+    const server = http.createServer((request, response) => {
+        const name = new URL(request.url, "http://localhost").pathname;
+        const file = path.join(folder, name === "/" ? "index.html" : path.normalize(name));
+        if (!file.startsWith(folder + path.sep) || !fs.existsSync(file)) {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "text/plain" });
+        fs.createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// Chromium goes down with this process however it ends: it is started through die-with-parent,
+// from a wrapper that puppeteer takes for the browser.
+function boundBrowser(workDir) {
+    const wrapper = path.join(workDir, "chromium");
+    fs.writeFileSync(wrapper, `#!/bin/sh\nexec "${dieWithParent}" ${process.pid} "${chromium}" "$@"\n`);
+    fs.chmodSync(wrapper, 0o755);
+    return wrapper;
+}
+
+// Runs in the page before its own scripts: counts WebGL draw calls (one per frame) and keeps
+// the drawing buffer, so the canvas can be read back between frames.
+function instrumentPage() {
+    window.drawCalls = 0;
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, attributes) {
+        if (/webgl/.test(type)) {
+            attributes = { ...attributes, preserveDrawingBuffer: true };
+        }
+        return getContext.call(this, type, attributes);
+    };
+    const prototypes = [window.WebGLRenderingContext, window.WebGL2RenderingContext]
+        .filter(Boolean).map((c) => c.prototype);
+    for (const prototype of prototypes) {
+        for (const name of ["drawArrays", "drawElements"]) {
+            const draw = prototype[name];
+            prototype[name] = function (...args) {
+                window.drawCalls += 1;
+                return draw.apply(this, args);
+            };
+        }
+    }
+}
+
+// The frame count and the canvas's pixels, read in one go, so no frame comes between them.
+function readCanvas() {
+    const canvas = document.getElementById("canvas");
+    const copy = document.createElement("canvas");
+    copy.width = canvas.width;
+    copy.height = canvas.height;
+    const context = copy.getContext("2d");
+    context.drawImage(canvas, 0, 0);
+    const rgba = context.getImageData(0, 0, copy.width, copy.height).data;
+    let rgb = "";
+    for (let i = 0; i < rgba.length; i += 4) {
+        rgb += String.fromCharCode(rgba[i], rgba[i + 1], rgba[i + 2]);
+    }
+    return { draws: window.drawCalls, width: copy.width, height: copy.height, rgb: btoa(rgb) };
+}
+
+class PageTest {
+    constructor(page, workDir) {
+        this.page = page;
+        this.workDir = workDir;
+        this.problems = []; // console messages, page errors, failed requests
+        page.on("console", (m) => this.problems.push(`console ${m.type()}: ${m.text()}`));
+        page.on("pageerror", (e) => this.problems.push(`page error: ${e.message}`));
+        page.on("requestfailed", (r) => this.problems.push(`request failed: ${r.url()}`));
+        page.on("response", (r) => {
+            if (r.status() >= 400) {
+                this.problems.push(`HTTP ${r.status()}: ${r.url()}`);
+            }
+        });
+    }
+
+    // The angle the canvas shows, judged from its pixels, and the frames drawn so far.
+    async shown() {
+        const shot = await this.page.evaluate(readCanvas);
+        const ppm = path.join(this.workDir, "canvas.ppm");
+        fs.writeFileSync(ppm, Buffer.concat([
+            Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`),
+            Buffer.from(shot.rgb, "base64"),
+        ]));
+        let angle = -1;
+        try {
+            angle = Number(execFileSync(judgePicture, [ppm], { encoding: "utf8" }).trim());
+        } catch {
+            const kept = path.resolve(`Web.${caseName}.unexpected.ppm`);
+            fs.copyFileSync(ppm, kept);
+            throw new Failure(`the canvas (${shot.width}x${shot.height}) shows no triangle at ` +
+                `any angle after ${shot.draws} frames; saved as ${kept}`);
+        }
+        return { angle, draws: shot.draws };
+    }
+
+    status() {
+        return this.page.$eval("#status", (e) => e.textContent);
+    }
+
+    // Frame k shows the triangle turned by k - 1 degrees, counter-clockwise.
+    async showsItsFrame() {
+        const { angle, draws } = await this.shown();
+        check(draws > 0, "the page shows a triangle although no frame was drawn");
+        check(angle === (draws - 1) % 360,
+            `after ${draws} frames the canvas shows ${angle} degrees, not ${(draws - 1) % 360}`);
+        return { angle, draws };
+    }
+
+    async framesGoOn(what) {
+        const before = await this.showsItsFrame();
+        await waitUntil(async () => (await this.page.evaluate(() => window.drawCalls)) >
+            before.draws, 10000, `a frame after ${what}`);
+        await this.showsItsFrame();
+        check((await this.status()) === "", `the status line says "${await this.status()}"`);
+    }
+
+    quiet() {
+        check(this.problems.length === 0, `the page was not quiet:\n  ${this.problems.join("\n  ")}`);
+    }
+}
+
+const cases = {
+    async loads(t) {
+        check((await t.page.title()) === title, `the title is "${await t.page.title()}"`);
+        const size = await t.page.$eval("#canvas", (c) => {
+            const box = c.getBoundingClientRect();
+            return [c.width, c.height, box.width, box.height];
+        });
+        check(size.join() === "256,256,256,256", `the canvas is ${size}, not 256 by 256`);
+        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        await t.showsItsFrame();
+        // A good while of running, and the console still has nothing to say.
+        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 100), 20000, "100 frames");
+        await t.showsItsFrame();
+        check((await t.status()) === "", `the status line says "${await t.status()}"`);
+        t.quiet();
+    },
+
+    async turns(t) {
+        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        const first = await t.showsItsFrame();
+        await waitUntil(() => t.page.evaluate((n) => window.drawCalls >= n, first.draws + 20),
+            10000, "20 more frames");
+        const second = await t.showsItsFrame();
+        const frames = second.draws - first.draws;
+        check(frames < 360, `${frames} frames between the two looks: too many to tell turns apart`);
+        const turned = (second.angle - first.angle + 360) % 360;
+        check(turned === frames % 360,
+            `turned ${turned} degrees counter-clockwise in ${frames} frames`);
+        t.quiet();
+    },
+
+    async "other-keys"(t) {
+        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        for (const key of ["a", "Space", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
+            await t.page.keyboard.press(key);
+            await t.framesGoOn(`pressing ${key}`);
+        }
+        t.quiet();
+    },
+
+    async escape(t) {
+        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        await t.page.keyboard.press("Escape");
+        await waitUntil(async () => (await t.status()) !== "", 10000, "the status line");
+        check((await t.status()) === "ended with status 0", `the status line says "${await t.status()}"`);
+        const atEnd = await t.page.evaluate(() => window.drawCalls);
+        // A timer of the page's own, set now, fires after any the program had pending (4 ms
+        // apart): had the program not ended, it would have drawn by then.
+        await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
+        const later = await t.page.evaluate(() => window.drawCalls);
+        check(later === atEnd, `${later - atEnd} frames were drawn after Escape`);
+        await t.page.keyboard.press("a");
+        t.quiet();
+    },
+
+    async "no-webgl"(t) {
+        const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
+        check(/needs WebGL/.test(text), `the page says "${text}"`);
+        check((await t.page.evaluate(() => window.drawCalls)) === 0, "frames were drawn");
+        t.quiet();
+    },
+};
+
+async function main() {
+    check(caseName in cases, `no such case: ${caseName}; the cases are ${Object.keys(cases)}`);
+    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
+    const server = await serve(path.resolve(dist));
+    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
+    // Chromium's sandbox cannot run as root; users are not root, and keep it.
+    if (process.getuid?.() === 0) {
+        args.push("--no-sandbox");
+    }
+    if (caseName === "no-webgl") {
+        args.push("--disable-webgl");
+    }
+    const browser = await puppeteer.launch({ executablePath: boundBrowser(workDir), headless: true,
+        args, timeout: 60000 });
+    try {
+        const page = await browser.newPage();
+        const t = new PageTest(page, workDir);
+        await page.evaluateOnNewDocument(instrumentPage);
+        await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
+        await cases[caseName](t);
+        console.log(`ok: ${caseName}`);
+    } finally {
+        await browser.close();
+        server.close();
+        fs.rmSync(workDir, { recursive: true, force: true });
+    }
+}
+
+main().catch((error) => {
+    console.error(error instanceof Failure ? `FAIL: ${error.message}` : error);
+    process.exit(1);
+});
