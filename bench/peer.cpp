@@ -36,9 +36,20 @@ varying vec3 shade;
 void main() { gl_FragColor = vec4(shade, 1.0); })";
 
 // A rejected shader would leave a frame that only clears, and the benchmark would quietly
-// measure that as the peer: stop instead, with the driver's own words.
-void stopWithLog(const char* what, const std::string& log)
+// measure that as the peer: stop instead, with the driver's own words. `getStatus` and `getLog`
+// are the shader or the program flavour of the GL queries.
+void stopUnlessOk(GLuint object, GLenum status, void (*getStatus)(GLuint, GLenum, GLint*),
+                  void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*), const char* what)
 {
+    GLint ok = GL_FALSE;
+    getStatus(object, status, &ok);
+    if (ok == GL_TRUE) {
+        return;
+    }
+    GLint length = 0;
+    getStatus(object, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
+    getLog(object, length, nullptr, log.data());
     std::fprintf(stderr, "bench-peer: %s failed:\n%s\n", what, log.c_str());
     std::exit(EXIT_FAILURE);
 }
@@ -48,32 +59,17 @@ GLuint compile(GLenum kind, const char* source)
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint compiled = GL_FALSE;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &compiled);
-    if (compiled != GL_TRUE) {
-        GLint length = 0;
-        glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetShaderInfoLog(shader, length, nullptr, log.data());
-        stopWithLog(kind == GL_VERTEX_SHADER ? "compiling the vertex shader"
-                                             : "compiling the fragment shader",
-                    log);
-    }
+    stopUnlessOk(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog,
+                 kind == GL_VERTEX_SHADER ? "compiling the vertex shader"
+                                          : "compiling the fragment shader");
     return shader;
 }
 
 void linkProgram(GLuint program)
 {
     glLinkProgram(program);
-    GLint linked = GL_FALSE;
-    glGetProgramiv(program, GL_LINK_STATUS, &linked);
-    if (linked != GL_TRUE) {
-        GLint length = 0;
-        glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
-        std::string log(static_cast<std::size_t>(std::max(length, 1)), '\0');
-        glGetProgramInfoLog(program, length, nullptr, log.data());
-        stopWithLog("linking the shaders", log);
-    }
+    stopUnlessOk(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog,
+                 "linking the shaders");
 }
 
 void setUp()
