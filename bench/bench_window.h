@@ -1,17 +1,10 @@
 // The window that the benchmark's programs share with spinning-triangle: same position, size,
-// display mode and title, `frame` as display and idle callback, Escape to quit.
+// display mode and title, `frame` as display and idle callback, and the program's own keyboard
+// callback, so Escape ends them as it ends the program.
 #pragma once
 
 #include "glut_headers.h"
-
-#include <cstdlib>
-
-inline void quitOnEscape(unsigned char key, int /*x*/, int /*y*/)
-{
-    if (key == 27) {
-        std::exit(EXIT_SUCCESS);
-    }
-}
+#include "shell/keyboard.h"
 
 // `setUp` runs once the window and its GL context exist. Does not return.
 inline int runInWindow(int* argc, char** argv, void (*frame)(), void (*setUp)() = nullptr)
@@ -26,7 +19,7 @@ inline int runInWindow(int* argc, char** argv, void (*frame)(), void (*setUp)() 
     }
     glutDisplayFunc(frame);
     glutIdleFunc(frame);
-    glutKeyboardFunc(quitOnEscape);
+    glutKeyboardFunc(handleKey);
     glutMainLoop();
     return 0;
 }

@@ -49,6 +49,21 @@ install_npm_packages() {
     (cd "$1" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || die "npm ci failed"
 }
 
+# The Chromium (or Chrome) on this machine, by command name; empty if there is none. Debian has
+# chromium; Ubuntu has it only as a snap, and its CI runners bring Google Chrome instead.
+chromium_command() {
+    local browser
+    for browser in chromium google-chrome google-chrome-stable; do
+        command -v "$browser" >/dev/null && { echo "$browser"; return 0; }
+    done
+    return 0
+}
+
+# Installs Debian's chromium unless a Chromium or Chrome is already there.
+install_chromium() {
+    [ -n "$(chromium_command)" ] || install_packages chromium
+}
+
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
     libgl1-mesa-dri libglx-mesa0)

@@ -4,9 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 // "<Suite>.<Test>.<what>" in the test's working directory, as an absolute path.
@@ -20,10 +19,7 @@ inline std::string artefactPath(const std::string& what)
             c = '_';
         }
     }
-    std::string directory(4096, '\0');
-    if (getcwd(directory.data(), directory.size()) == nullptr) {
-        return name + "." + what;
-    }
-    directory.resize(directory.find('\0'));
-    return directory + "/" + name + "." + what;
+    std::error_code error;
+    const std::filesystem::path directory = std::filesystem::current_path(error);
+    return (directory / (name + "." + what)).string();
 }

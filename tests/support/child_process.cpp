@@ -128,16 +128,18 @@ std::optional<ExitStatus> waitForChild(pid_t pid, std::chrono::milliseconds time
     return result;
 }
 
+ExitStatus killChild(pid_t pid)
+{
+    kill(pid, SIGKILL);
+    // SIGKILL cannot be refused; the wait only has to outlast the kernel's clean-up.
+    return waitForChild(pid, std::chrono::seconds(30)).value_or(ExitStatus{});
+}
+
 ExitStatus stopChild(pid_t pid, std::chrono::milliseconds grace)
 {
     kill(pid, SIGTERM);
     if (auto status = waitForChild(pid, grace)) {
         return *status;
     }
-    kill(pid, SIGKILL);
-    // SIGKILL cannot be refused; the wait only has to outlast the kernel's clean-up.
-    if (auto status = waitForChild(pid, std::chrono::seconds(30))) {
-        return *status;
-    }
-    return ExitStatus{};
+    return killChild(pid);
 }

@@ -37,5 +37,8 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& added,
 // The child's status once it has ended, waiting at most `timeout`; reaps it.
 std::optional<ExitStatus> waitForChild(pid_t pid, std::chrono::milliseconds timeout);
 
+// Ends the child at once with SIGKILL, and reaps it.
+ExitStatus killChild(pid_t pid);
+
 // Ends the child: SIGTERM, then SIGKILL if it has not ended within `grace`. Reaps it.
 ExitStatus stopChild(pid_t pid, std::chrono::milliseconds grace = std::chrono::seconds(5));

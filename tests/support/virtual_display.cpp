@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <poll.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,8 +72,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(std::string& why, int widt
     const std::string number = readDisplayNumber(fds[0], why);
     close(fds[0]);
     if (number.empty()) {
-        ::kill(pid, SIGKILL);
-        waitForChild(pid, std::chrono::seconds(30));
+        killChild(pid);
         why += " (is Xvfb installed? scripts/test installs it)";
         return nullptr;
     }
@@ -84,8 +82,7 @@ std::unique_ptr<VirtualDisplay> VirtualDisplay::start(std::string& why, int widt
 void VirtualDisplay::kill()
 {
     if (pid_ > 0) {
-        ::kill(pid_, SIGKILL);
-        waitForChild(pid_, std::chrono::seconds(30));
+        killChild(pid_);
         pid_ = 0;
     }
 }

@@ -139,6 +139,15 @@ class PageTest {
         return this.page.$eval("#status", (e) => e.textContent);
     }
 
+    drawCalls() {
+        return this.page.evaluate(() => window.drawCalls);
+    }
+
+    // Waits until at least `count` frames have been drawn.
+    async framesDrawn(count, timeoutMs, what) {
+        await waitUntil(async () => (await this.drawCalls()) >= count, timeoutMs, what);
+    }
+
     // Frame k shows the triangle turned by k - 1 degrees, counter-clockwise.
     async showsItsFrame() {
         const { angle, draws } = await this.shown();
@@ -150,8 +159,7 @@ class PageTest {
 
     async framesGoOn(what) {
         const before = await this.showsItsFrame();
-        await waitUntil(async () => (await this.page.evaluate(() => window.drawCalls)) >
-            before.draws, 10000, `a frame after ${what}`);
+        await this.framesDrawn(before.draws + 1, 10000, `a frame after ${what}`);
         await this.showsItsFrame();
         check((await this.status()) === "", `the status line says "${await this.status()}"`);
     }
@@ -169,20 +177,19 @@ const cases = {
             return [c.width, c.height, box.width, box.height];
         });
         check(size.join() === "256,256,256,256", `the canvas is ${size}, not 256 by 256`);
-        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        await t.framesDrawn(1, 20000, "a frame");
         await t.showsItsFrame();
         // A good while of running, and the console still has nothing to say.
-        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 100), 20000, "100 frames");
+        await t.framesDrawn(100, 20000, "100 frames");
         await t.showsItsFrame();
         check((await t.status()) === "", `the status line says "${await t.status()}"`);
         t.quiet();
     },
 
     async turns(t) {
-        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        await t.framesDrawn(1, 20000, "a frame");
         const first = await t.showsItsFrame();
-        await waitUntil(() => t.page.evaluate((n) => window.drawCalls >= n, first.draws + 20),
-            10000, "20 more frames");
+        await t.framesDrawn(first.draws + 20, 10000, "20 more frames");
         const second = await t.showsItsFrame();
         const frames = second.draws - first.draws;
         check(frames < 360, `${frames} frames between the two looks: too many to tell turns apart`);
@@ -193,7 +200,7 @@ const cases = {
     },
 
     async "other-keys"(t) {
-        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        await t.framesDrawn(1, 20000, "a frame");
         for (const key of ["a", "Space", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
             await t.page.keyboard.press(key);
             await t.framesGoOn(`pressing ${key}`);
@@ -202,15 +209,15 @@ const cases = {
     },
 
     async escape(t) {
-        await waitUntil(() => t.page.evaluate(() => window.drawCalls >= 1), 20000, "a frame");
+        await t.framesDrawn(1, 20000, "a frame");
         await t.page.keyboard.press("Escape");
         await waitUntil(async () => (await t.status()) !== "", 10000, "the status line");
         check((await t.status()) === "ended with status 0", `the status line says "${await t.status()}"`);
-        const atEnd = await t.page.evaluate(() => window.drawCalls);
+        const atEnd = await t.drawCalls();
         // A timer of the page's own, set now, fires after any the program had pending (4 ms
         // apart): had the program not ended, it would have drawn by then.
         await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
-        const later = await t.page.evaluate(() => window.drawCalls);
+        const later = await t.drawCalls();
         check(later === atEnd, `${later - atEnd} frames were drawn after Escape`);
         await t.page.keyboard.press("a");
         t.quiet();
@@ -219,7 +226,7 @@ const cases = {
     async "no-webgl"(t) {
         const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
         check(/needs WebGL/.test(text), `the page says "${text}"`);
-        check((await t.page.evaluate(() => window.drawCalls)) === 0, "frames were drawn");
+        check((await t.drawCalls()) === 0, "frames were drawn");
         t.quiet();
     },
 };
