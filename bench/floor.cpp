@@ -1,6 +1,7 @@
-// The floor of the stack: the same window as spinning-triangle (size, position, display mode,
-// idle-driven redraw) that only clears and swaps. Nothing that draws frames can go faster.
-#include "bench_window.h"
+// The floor of the stack: spinning-triangle's own window and idle-driven redraw, with a frame
+// that only clears and swaps. Nothing that draws frames can go faster.
+#include "glut_headers.h"
+#include "shell/window.h"
 
 namespace {
 
@@ -13,4 +14,4 @@ void clearFrame()
 
 } // namespace
 
-int main(int argc, char** argv) { return runInWindow(&argc, argv, clearFrame); }
+int main(int argc, char** argv) { return runWindow(&argc, argv, clearFrame); }

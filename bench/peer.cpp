@@ -2,7 +2,8 @@
 // a vertex buffer with positions and colours, through a small shader that turns it, in one draw
 // call per frame.
 #define GL_GLEXT_PROTOTYPES 1
-#include "bench_window.h"
+#include "glut_headers.h"
+#include "shell/window.h"
 
 #include <GL/glext.h>
 
@@ -116,4 +117,4 @@ void drawFrame()
 
 } // namespace
 
-int main(int argc, char** argv) { return runInWindow(&argc, argv, drawFrame, setUp); }
+int main(int argc, char** argv) { return runWindow(&argc, argv, drawFrame, setUp); }

@@ -28,18 +28,13 @@ install_packages() {
         as_root=(sudo "${as_root[@]}")
     fi
     step "installing ${missing[*]}"
-    "${as_root[@]}" apt-get update -qq || die "apt-get update failed"
+    # Once a run: the scripts that this one starts inherit the mark.
+    if [ -z "${SPINNING_TRIANGLE_APT_UPDATED:-}" ]; then
+        "${as_root[@]}" apt-get update -qq || die "apt-get update failed"
+        export SPINNING_TRIANGLE_APT_UPDATED=1
+    fi
     "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
         || die "apt-get install failed for: ${missing[*]}"
-}
-
-# node and npm, for the browser tests and the workflow lint. Some machines have them from another
-# packager, with which Debian's npm package conflicts: so the commands decide, not the packages.
-install_node() {
-    local packages=()
-    command -v node >/dev/null || packages+=(nodejs)
-    command -v npm >/dev/null || packages+=(npm)
-    [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
 }
 
 # The npm packages that package-lock.json pins, exactly, into node_modules/. Nothing else is
@@ -67,6 +62,43 @@ install_chromium() {
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
     libgl1-mesa-dri libglx-mesa0)
+
+# build_preset NAME [WRAPPER...]: configures (through WRAPPER, such as emcmake, if given) and
+# builds the preset NAME of CMakePresets.json. The output goes to build/NAME.configure.log and
+# build/NAME.build.log, and is shown when a step fails.
+build_preset() {
+    local name=$1 root
+    shift
+    root=$(repo_root)
+    mkdir -p "$root/build"
+    local configure_log="$root/build/$name.configure.log" build_log="$root/build/$name.build.log"
+    (cd "$root" && "$@" cmake --preset "$name") >"$configure_log" 2>&1 \
+        || { cat "$configure_log"; die "configuring the preset $name failed"; }
+    (cd "$root" && cmake --build --preset "$name" --parallel "$(nproc)") >"$build_log" 2>&1 \
+        || { cat "$build_log"; die "building the preset $name failed"; }
+}
+
+# The program's window on $DISPLAY, waiting up to a minute for it to appear; empty if it did not.
+find_program_window() {
+    timeout 60 xdotool search --sync --onlyvisible --name '^OpenGL glut Sample$' 2>/dev/null \
+        | head -n 1 || true
+}
+
+# end_with_escape WINDOW PID: presses Escape in the program's window, waits at most a minute for
+# the program to end, and sets STATUS to its exit status. The key goes down only: the window is
+# gone before a key-up could reach it. It is let up afterwards, or auto-repeat would end the next
+# program on this display at once.
+end_with_escape() {
+    local window=$1 pid=$2
+    xdotool keydown --window "$window" Escape 2>/dev/null || true
+    if ! timeout 60 tail --pid="$pid" -f /dev/null; then
+        kill -9 "$pid" 2>/dev/null || true
+        die "the program did not end on Escape"
+    fi
+    xdotool keyup Escape 2>/dev/null || true
+    STATUS=0
+    wait "$pid" || STATUS=$?
+}
 
 # Starts Xvfb on a free display number; sets XVFB_PID and XVFB_DISPLAY (":N").
 start_xvfb() {

@@ -53,7 +53,7 @@ class Picture : public testing::TestWithParam<PictureCase> {
 protected:
     void SetUp() override
     {
-        REQUIRE_VIRTUAL_DISPLAY();
+        ASSERT_TRUE(useSharedVirtualDisplay());
         static bool glutStarted = false;
         if (!glutStarted) {
             int argc = 1;

@@ -3,6 +3,9 @@
 // queries and screenshots.
 #include "support/program_on_display.h"
 
+#include "support/artefacts.h"
+
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -22,7 +25,7 @@ protected:
 
 TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
 {
-    ASSERT_NE(launch(), 0U) << "no window titled \"" << title << "\"";
+    ASSERT_TRUE(launch());
     // Frames later there is still just the one window.
     ASSERT_TRUE(stillTurning());
     EXPECT_EQ(topLevelWindows(x_).size(), 1U);
@@ -42,7 +45,7 @@ TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
 // a real screen, each frame cleared and redrawn where the user sees it), with a depth buffer.
 TEST_F(NativeProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     const Framebuffer fb = framebufferOf(x_, surface_);
     ASSERT_TRUE(fb.glx) << "the window's visual does not support OpenGL";
     EXPECT_TRUE(fb.rgba);
@@ -55,7 +58,7 @@ TEST_F(NativeProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
 
 TEST_F(NativeProgram, TriangleTurns)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     for (int i = 0; i < 5; ++i) {
         EXPECT_TRUE(stillTurning());
     }
@@ -76,11 +79,11 @@ class EscapeEnds : public NativeProgram, public testing::WithParamInterface<Esca
 TEST_P(EscapeEnds, WithStatusZeroAtOnce)
 {
     const EscapeCase& c = GetParam();
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     movePointer(x_, c.pointerX, c.pointerY);
     ASSERT_TRUE(stillTurning());
     pressKey(x_, c.key, c.modifiers);
-    EXPECT_TRUE(endedSilentlyWithZero(2s));
+    EXPECT_TRUE(endedSilentlyWithZero());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -98,7 +101,7 @@ TEST_F(NativeProgram, EveryOtherKeyIsIgnored)
     // A character beyond ASCII, which the server's keymap does not have: bind it first, as a
     // desktop's input method would, before the program reads the keymap.
     ASSERT_TRUE(addKeysym(x_, XK_eacute));
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
 
     struct Stroke {
         unsigned long key;
@@ -152,7 +155,7 @@ TEST_F(NativeProgram, DisplayOptionChoosesTheDisplay)
     Program::Options options;
     options.args = {"-display", display_->name()};
     options.display = other->name();
-    ASSERT_NE(launchWith(options, 10s), 0U);
+    ASSERT_TRUE(launchWith(options));
     EXPECT_TRUE(stillTurning());
     EXPECT_TRUE(topLevelWindows(otherX).empty());
     XCloseDisplay(otherX);
@@ -175,7 +178,7 @@ class ArgumentsChangeNothing : public NativeProgram,
 
 TEST_P(ArgumentsChangeNothing, SameWindowSamePicture)
 {
-    ASSERT_NE(launch(GetParam().args), 0U);
+    ASSERT_TRUE(launch(GetParam().args));
     const Geometry g = windowGeometry(x_, window_);
     EXPECT_EQ(g.x, 100);
     EXPECT_EQ(g.y, 100);
@@ -197,7 +200,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NativeProgram, CloseRequestEndsWithStatusZero)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(stillTurning());
     requestClose(x_, window_);
     EXPECT_TRUE(endedSilentlyWithZero());
@@ -205,7 +208,7 @@ TEST_F(NativeProgram, CloseRequestEndsWithStatusZero)
 
 TEST_F(NativeProgram, ResizedWindowKeepsDrawingStretched)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     const Geometry sizes[] = {{0, 0, 400, 200}, {0, 0, 120, 300}, {0, 0, 256, 256}};
     for (const Geometry& size : sizes) {
         XResizeWindow(x_, window_, static_cast<unsigned>(size.width),
@@ -223,7 +226,7 @@ TEST_F(NativeProgram, ResizedWindowKeepsDrawingStretched)
 
 TEST_F(NativeProgram, KeyFloodLeavesItRunning)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     const unsigned long keys[] = {XK_a, XK_s, XK_d, XK_f, XK_j, XK_k, XK_l, XK_space, XK_1};
     for (int i = 0; i < 5000; ++i) {
         pressKey(x_, keys[i % std::size(keys)]);
@@ -236,7 +239,7 @@ TEST_F(NativeProgram, KeyFloodLeavesItRunning)
 
 TEST_F(NativeProgram, ResizeStormLeavesItRunning)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     for (int i = 0; i < 300; ++i) {
         const unsigned width = i % 10 == 0 ? 1U : 1U + static_cast<unsigned>((i * 37) % 600);
         const unsigned height = i % 10 == 0 ? 1U : 1U + static_cast<unsigned>((i * 53) % 400);
@@ -260,10 +263,9 @@ class MalformedArguments : public NativeProgram,
 // them and the program runs as usual. Either way nothing crashes.
 TEST_P(MalformedArguments, AreRejectedOrIgnoredNeverACrash)
 {
-    launch(GetParam().args, 5s);
-    ASSERT_NE(program_, nullptr);
-    if (window_ == 0) {
-        const auto status = program_->waitForExit(5s);
+    if (!launch(GetParam().args)) {
+        ASSERT_NE(program_, nullptr);
+        const auto status = program_->waitForExit(10s);
         ASSERT_TRUE(status) << "no window and still running";
         EXPECT_TRUE(status->exited) << describe(*status);
         EXPECT_NE(status->code, 0) << "ended with 0 without opening a window";
@@ -301,7 +303,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(NativeProgram, EndsWithAnErrorWhenTheDisplayGoesAway)
 {
-    ASSERT_NE(launch(), 0U);
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(stillTurning());
     XCloseDisplay(x_);
     x_ = nullptr;
@@ -329,7 +331,7 @@ TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
                        "--keep-debuginfo=yes",
                        "--suppressions=" + std::string(VALGRIND_SUPPRESSIONS),
                        "--log-file=" + log};
-    ASSERT_NE(launchWith(options, 60s), 0U) << "no window under valgrind; log in " << log;
+    ASSERT_TRUE(launchWith(options, 120s)) << "log in " << log;
     // A few frames, each slow under valgrind.
     for (int i = 0; i < 3; ++i) {
         ASSERT_TRUE(stillTurning(60s)) << "log in " << log;

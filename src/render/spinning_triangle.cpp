@@ -1,5 +1,5 @@
 // The spinning triangle: a red, a green and a blue corner on black, turned about the centre of
-// the window by one more degree every frame. The GL state is the one a new context starts with
+// the window, a little further every frame. The GL state is the one a new context starts with
 // (identity matrices, smooth shading, no depth test, no culling), and nothing here changes it
 // for longer than one frame.
 #include "render/spinning_triangle.h"
@@ -8,7 +8,7 @@
 
 namespace {
 
-// Degrees, always a whole number in [0, 360). Frame k is drawn at (k - 1) mod 360.
+// Degrees, always a whole number in [0, 360).
 float spinAngle = 0.0F;
 
 constexpr float fullTurn = 360.0F;
@@ -34,9 +34,10 @@ void drawSpinningTriangle()
     glEnd();
     glPopMatrix();
 
-    // Wrap at a full turn. A float that only ever grew would stop changing at 2^24 (adding 1 no
-    // longer moves it), and the triangle would freeze after a few hours; the picture is the same
-    // either way, since 360 degrees is the same rotation as 0.
+    // One degree a frame, so frame k is drawn at (k - 1) mod 360. Wrapped at a full turn: a float
+    // that only ever grew would stop changing at 2^24 (adding 1 no longer moves it), and the
+    // triangle would freeze after a few hours; the picture is the same either way, since 360
+    // degrees is the same rotation as 0.
     spinAngle += 1.0F;
     if (spinAngle >= fullTurn) {
         spinAngle -= fullTurn;

@@ -2,5 +2,5 @@
 #pragma once
 
 // Clears the window to black, draws the red, green and blue triangle at the current angle, and
-// advances the angle by one degree.
+// advances the angle for the next frame.
 void drawSpinningTriangle();

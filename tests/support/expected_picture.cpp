@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 #include <sstream>
 
@@ -122,20 +121,4 @@ int findAngle(const Image& image, double edgeMargin, int tolerance)
         }
     }
     return -1;
-}
-
-void writePpm(const Image& image, const std::string& path)
-{
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (file == nullptr) {
-        return;
-    }
-    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
-    for (const Rgb& p : image.pixels) {
-        const unsigned char bytes[3] = {static_cast<unsigned char>(p.r),
-                                        static_cast<unsigned char>(p.g),
-                                        static_cast<unsigned char>(p.b)};
-        std::fwrite(bytes, 1, 3, file);
-    }
-    std::fclose(file);
 }

@@ -3,23 +3,9 @@
 // barycentric blend of the corner colours, the outside black.
 #pragma once
 
-#include <cstdint>
+#include "image.h"
+
 #include <string>
-#include <vector>
-
-struct Rgb {
-    int r;
-    int g;
-    int b;
-};
-
-// Pixels row by row, top row first.
-struct Image {
-    int width = 0;
-    int height = 0;
-    std::vector<Rgb> pixels;
-    const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
-};
 
 struct PictureVerdict {
     int insideJudged = 0;   // pixels inside the triangle that were compared
@@ -38,6 +24,3 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
 
 // The whole-degree angle in [0, 360) whose expected picture `image` shows, or -1 if none does.
 int findAngle(const Image& image, double edgeMargin = 1.0, int tolerance = 3);
-
-// Writes the image as a binary PPM, to look at when a comparison fails.
-void writePpm(const Image& image, const std::string& path);

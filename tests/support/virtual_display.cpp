@@ -95,16 +95,13 @@ VirtualDisplay::~VirtualDisplay()
     }
 }
 
-VirtualDisplay* sharedVirtualDisplay(std::string& why)
+testing::AssertionResult useSharedVirtualDisplay()
 {
-    static std::string startError;
-    static const std::unique_ptr<VirtualDisplay> display = VirtualDisplay::start(startError);
-    why = startError;
-    return display.get();
-}
-
-bool runningInCi()
-{
-    const char* ci = std::getenv("CI");
-    return ci != nullptr && *ci != '\0' && std::string(ci) != "false" && std::string(ci) != "0";
+    static std::string why;
+    static const std::unique_ptr<VirtualDisplay> display = VirtualDisplay::start(why);
+    if (!display) {
+        return testing::AssertionFailure() << "no virtual display: " << why;
+    }
+    setenv("DISPLAY", display->name().c_str(), 1);
+    return testing::AssertionSuccess();
 }

@@ -2,6 +2,8 @@
 // stopped by its own process id.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <sys/types.h>
 
 #include <memory>
@@ -32,29 +34,6 @@ private:
     std::string name_;
 };
 
-// The display that every test of this process shares, started on first use. Null when none
-// could be started; `why` then says why.
-VirtualDisplay* sharedVirtualDisplay(std::string& why);
-
-// True when the tests run in CI, where a test that cannot get a display must fail, not skip.
-bool runningInCi();
-
-// For a test's SetUp when no display could be had: fails in CI, skips elsewhere.
-#define FAIL_OR_SKIP_WITHOUT_DISPLAY(why)                                                          \
-    do {                                                                                           \
-        if (runningInCi()) {                                                                       \
-            FAIL() << "no virtual display: " << (why);                                             \
-        }                                                                                          \
-        GTEST_SKIP() << "no virtual display: " << (why);                                           \
-    } while (false)
-
-// For a test's SetUp: puts the shared display in DISPLAY, or fails (in CI) or skips.
-#define REQUIRE_VIRTUAL_DISPLAY()                                                                  \
-    do {                                                                                           \
-        std::string why_;                                                                          \
-        VirtualDisplay* display_ = sharedVirtualDisplay(why_);                                     \
-        if (display_ == nullptr) {                                                                 \
-            FAIL_OR_SKIP_WITHOUT_DISPLAY(why_);                                                    \
-        }                                                                                          \
-        setenv("DISPLAY", display_->name().c_str(), 1);                                            \
-    } while (false)
+// Puts the display that every test of this process shares in DISPLAY, starting it on first use.
+// Fails, saying why, when no server could be started: a display test never skips.
+testing::AssertionResult useSharedVirtualDisplay();

@@ -1,7 +1,5 @@
 #include "x_window.h"
 
-#include "wait.h"
-
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -31,22 +29,15 @@ void fakeKey(Display* display, unsigned long keysym, bool down)
 
 int ignoreXError(Display* /*display*/, XErrorEvent* /*error*/) { return 0; }
 
-} // namespace
-
-Display* connectToDisplay(const std::string& name)
-{
-    XSetErrorHandler(ignoreXError);
-    return XOpenDisplay(name.c_str());
-}
-
-std::vector<Window> topLevelWindows(Display* display)
+// The children of `window` that are mapped and whose ancestors are too, bottom to top.
+std::vector<Window> viewableChildren(Display* display, Window window)
 {
     std::vector<Window> result;
     Window root = 0;
     Window parent = 0;
     Window* children = nullptr;
     unsigned int count = 0;
-    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count) == 0) {
+    if (XQueryTree(display, window, &root, &parent, &children, &count) == 0) {
         return result;
     }
     for (unsigned int i = 0; i < count; ++i) {
@@ -62,6 +53,19 @@ std::vector<Window> topLevelWindows(Display* display)
     return result;
 }
 
+} // namespace
+
+Display* connectToDisplay(const std::string& name)
+{
+    XSetErrorHandler(ignoreXError);
+    return XOpenDisplay(name.c_str());
+}
+
+std::vector<Window> topLevelWindows(Display* display)
+{
+    return viewableChildren(display, DefaultRootWindow(display));
+}
+
 std::string windowTitle(Display* display, Window window)
 {
     char* name = nullptr;
@@ -73,21 +77,14 @@ std::string windowTitle(Display* display, Window window)
     return title;
 }
 
-Window waitForWindow(Display* display, const std::string& title, std::chrono::milliseconds timeout)
+Window findWindow(Display* display, const std::string& title)
 {
-    Window found = 0;
-    waitUntil(
-        [&] {
-            for (const Window w : topLevelWindows(display)) {
-                if (windowTitle(display, w) == title) {
-                    found = w;
-                    return true;
-                }
-            }
-            return false;
-        },
-        timeout);
-    return found;
+    for (const Window w : topLevelWindows(display)) {
+        if (windowTitle(display, w) == title) {
+            return w;
+        }
+    }
+    return 0;
 }
 
 Geometry windowGeometry(Display* display, Window window)
@@ -109,26 +106,15 @@ Window drawingSurface(Display* display, Window window)
     while (!pending.empty()) {
         const Window w = pending.back();
         pending.pop_back();
-        Window root = 0;
-        Window parent = 0;
-        Window* children = nullptr;
-        unsigned int count = 0;
-        if (XQueryTree(display, w, &root, &parent, &children, &count) == 0) {
-            continue;
-        }
-        for (unsigned int i = 0; i < count; ++i) {
+        for (const Window child : viewableChildren(display, w)) {
             XWindowAttributes a{};
-            if (XGetWindowAttributes(display, children[i], &a) != 0 && a.map_state == IsViewable) {
-                const long area = static_cast<long>(a.width) * a.height;
-                if (area > bestArea) {
-                    best = children[i];
-                    bestArea = area;
-                }
-                pending.push_back(children[i]);
+            XGetWindowAttributes(display, child, &a);
+            const long area = static_cast<long>(a.width) * a.height;
+            if (area > bestArea) {
+                best = child;
+                bestArea = area;
             }
-        }
-        if (children != nullptr) {
-            XFree(children);
+            pending.push_back(child);
         }
     }
     return best;

@@ -3,11 +3,10 @@
 // a screenshot of it.
 #pragma once
 
-#include "expected_picture.h"
+#include "image.h"
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -18,8 +17,8 @@ Display* connectToDisplay(const std::string& name);
 // The viewable top-level windows (children of the root window; there is no window manager).
 std::vector<Window> topLevelWindows(Display* display);
 
-// The first viewable top-level window titled `title`, or 0 if none appears within `timeout`.
-Window waitForWindow(Display* display, const std::string& title, std::chrono::milliseconds timeout);
+// The first viewable top-level window titled `title`, or 0 if there is none.
+Window findWindow(Display* display, const std::string& title);
 
 std::string windowTitle(Display* display, Window window);
 

@@ -32,7 +32,7 @@ protected:
 
 TEST_F(WindowsProgram, OpensItsWindowWithA256By256ClientArea)
 {
-    ASSERT_NE(launch({}, 60s), 0U) << "no window titled \"" << title << "\"";
+    ASSERT_TRUE(launch());
     const Geometry client = windowGeometry(x_, surface_);
     EXPECT_EQ(client.width, 256);
     EXPECT_EQ(client.height, 256);
@@ -42,7 +42,7 @@ TEST_F(WindowsProgram, OpensItsWindowWithA256By256ClientArea)
 // pixel format that freeglut chose: the same check as on Linux.
 TEST_F(WindowsProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
 {
-    ASSERT_NE(launch({}, 60s), 0U);
+    ASSERT_TRUE(launch());
     const Framebuffer fb = framebufferOf(x_, surface_);
     ASSERT_TRUE(fb.glx) << "the drawing surface's visual does not support OpenGL";
     EXPECT_TRUE(fb.rgba);
@@ -52,27 +52,27 @@ TEST_F(WindowsProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
 
 TEST_F(WindowsProgram, DrawsTheTurningTriangle)
 {
-    ASSERT_NE(launch({}, 60s), 0U);
+    ASSERT_TRUE(launch());
     EXPECT_TRUE(stillTurning());
 }
 
 TEST_F(WindowsProgram, IgnoresAnOrdinaryKeyAndEndsWithZeroOnEscape)
 {
-    ASSERT_NE(launch({}, 60s), 0U);
+    ASSERT_TRUE(launch());
     pressKey(x_, XK_a);
     pressKey(x_, XK_space);
     XSync(x_, False);
     EXPECT_TRUE(stillTurning());
     pressEscape();
-    EXPECT_TRUE(endedSilentlyWithZero(10s));
+    EXPECT_TRUE(endedSilentlyWithZero());
 }
 
 TEST_F(WindowsProgram, CloseRequestEndsWithZero)
 {
-    ASSERT_NE(launch({}, 60s), 0U);
+    ASSERT_TRUE(launch());
     ASSERT_TRUE(stillTurning());
     requestClose(x_, window_);
-    EXPECT_TRUE(endedSilentlyWithZero(10s));
+    EXPECT_TRUE(endedSilentlyWithZero());
 }
 
 } // namespace

@@ -1,16 +1,24 @@
-// Judges a picture taken outside this process (the web page's canvas, saved by the browser test)
-// with the same expectation as the desktop picture tests. Prints the whole-degree angle whose
-// expected picture it shows, or "none". Usage: judge-picture FILE.ppm
-#include "support/expected_picture.h"
+#include "image.h"
 
 #include <cstdio>
 #include <fstream>
-#include <iostream>
-#include <string>
 
-namespace {
+void writePpm(const Image& image, const std::string& path)
+{
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) {
+        return;
+    }
+    std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
+    for (const Rgb& p : image.pixels) {
+        const unsigned char bytes[3] = {static_cast<unsigned char>(p.r),
+                                        static_cast<unsigned char>(p.g),
+                                        static_cast<unsigned char>(p.b)};
+        std::fwrite(bytes, 1, 3, file);
+    }
+    std::fclose(file);
+}
 
-// A binary PPM (P6, maxval 255), as the browser test writes it.
 bool readPpm(const std::string& path, Image& image)
 {
     std::ifstream in(path, std::ios::binary);
@@ -33,26 +41,4 @@ bool readPpm(const std::string& path, Image& image)
                                 static_cast<unsigned char>(rgb[2])});
     }
     return true;
-}
-
-} // namespace
-
-int main(int argc, char** argv)
-{
-    if (argc != 2) {
-        std::cerr << "usage: judge-picture FILE.ppm\n";
-        return 2;
-    }
-    Image image;
-    if (!readPpm(argv[1], image)) {
-        std::cerr << "judge-picture: " << argv[1] << " is not a binary PPM\n";
-        return 2;
-    }
-    const int angle = findAngle(image);
-    if (angle < 0) {
-        std::cout << "none\n";
-        return 1;
-    }
-    std::cout << angle << "\n";
-    return 0;
 }

@@ -1,0 +1,29 @@
+// Judges a picture taken outside a test process (the web page's canvas, saved by the browser
+// test; the screenshot of scripts/run) with the same expectation as the desktop picture tests.
+// Prints the whole-degree angle whose expected picture it shows, or "none". Usage: judge-picture
+// FILE.ppm
+#include "support/expected_picture.h"
+#include "support/image.h"
+
+#include <iostream>
+#include <string>
+
+int main(int argc, char** argv)
+{
+    if (argc != 2) {
+        std::cerr << "usage: judge-picture FILE.ppm\n";
+        return 2;
+    }
+    Image image;
+    if (!readPpm(argv[1], image)) {
+        std::cerr << "judge-picture: " << argv[1] << " is not a binary PPM\n";
+        return 2;
+    }
+    const int angle = findAngle(image);
+    if (angle < 0) {
+        std::cout << "none\n";
+        return 1;
+    }
+    std::cout << angle << "\n";
+    return 0;
+}

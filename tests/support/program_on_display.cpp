@@ -1,0 +1,164 @@
+#include "program_on_display.h"
+
+#include "support/artefacts.h"
+#include "support/expected_picture.h"
+#include "support/wait.h"
+
+#include <algorithm>
+#include <regex>
+#include <sstream>
+
+void ProgramOnDisplay::SetUp()
+{
+    std::string why;
+    display_ = VirtualDisplay::start(why);
+    ASSERT_NE(display_, nullptr) << "no virtual display: " << why;
+    x_ = connectToDisplay(display_->name());
+    ASSERT_NE(x_, nullptr) << "cannot connect to " << display_->name();
+}
+
+void ProgramOnDisplay::TearDown()
+{
+    program_.reset();
+    if (x_ != nullptr) {
+        XCloseDisplay(x_);
+    }
+}
+
+testing::AssertionResult ProgramOnDisplay::launch(const std::vector<std::string>& args,
+                                                  std::chrono::milliseconds patience)
+{
+    Program::Options options = baseOptions_;
+    options.args.insert(options.args.end(), args.begin(), args.end());
+    return launchWith(options, patience);
+}
+
+testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
+                                                      std::chrono::milliseconds patience)
+{
+    if (!options.display) {
+        options.display = display_->name();
+    }
+    std::string why;
+    program_ = Program::start(programPath_, options, why);
+    if (!program_) {
+        return testing::AssertionFailure() << why;
+    }
+    // The window, or the end of the program, whichever comes first.
+    waitUntil(
+        [&] {
+            window_ = findWindow(x_, title);
+            return window_ != 0 || !program_->running();
+        },
+        patience);
+    if (window_ == 0) {
+        if (!program_->running()) {
+            return testing::AssertionFailure() << "the program ended before its window appeared: "
+                                               << describe(*program_->waitForExit(0ms))
+                                               << "; stderr \"" << program_->stderrText() << "\"";
+        }
+        return testing::AssertionFailure()
+               << "no window titled \"" << title << "\" within " << patience.count() << " ms";
+    }
+    focusWindow(x_, window_);
+    surface_ = drawingSurface(x_, window_);
+    // The window is mapped before its first frame is drawn: wait for a picture.
+    Image shot;
+    if (!waitUntil([&] { return shownAngle(&shot) >= 0; }, patience)) {
+        return noTriangle(shot) << " (waited " << patience.count() << " ms for the first frame)";
+    }
+    return testing::AssertionSuccess();
+}
+
+int ProgramOnDisplay::shownAngle(Image* shot)
+{
+    XSync(x_, False);
+    const Image image = captureWindow(x_, surface_);
+    if (shot != nullptr) {
+        *shot = image;
+    }
+    return findAngle(image);
+}
+
+testing::AssertionResult ProgramOnDisplay::stillTurning(std::chrono::milliseconds patience)
+{
+    if (!program_->running()) {
+        return testing::AssertionFailure() << "the program has ended";
+    }
+    Image shot;
+    const int first = shownAngle(&shot);
+    int now = first;
+    const bool changed = first >= 0 && waitUntil(
+                                           [&] {
+                                               now = shownAngle(&shot);
+                                               return now != first;
+                                           },
+                                           patience);
+    if (now < 0) {
+        return noTriangle(shot);
+    }
+    if (!changed) {
+        return testing::AssertionFailure()
+               << "the window showed " << first << " degrees for " << patience.count() << " ms";
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ProgramOnDisplay::showsPictureAt(int width, int height,
+                                                          std::chrono::milliseconds patience)
+{
+    Image shot;
+    const bool shown = waitUntil(
+        [&] {
+            const int angle = shownAngle(&shot);
+            return shot.width == width && shot.height == height && angle >= 0;
+        },
+        patience);
+    if (!shown) {
+        return noTriangle(shot) << " (waited " << patience.count() << " ms for " << width << "x"
+                                << height << ")";
+    }
+    return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ProgramOnDisplay::noTriangle(const Image& shot)
+{
+    const std::string path = artefactPath("unexpected.ppm");
+    writePpm(shot, path);
+    return testing::AssertionFailure() << "a screenshot (" << shot.width << "x" << shot.height
+                                       << ") shows no triangle at any angle; saved as " << path;
+}
+
+testing::AssertionResult ProgramOnDisplay::endedSilentlyWithZero(std::chrono::milliseconds patience)
+{
+    const auto status = program_->waitForExit(patience);
+    if (!status) {
+        return testing::AssertionFailure() << "still running after " << patience.count() << " ms";
+    }
+    if (!status->exited || status->code != 0) {
+        return testing::AssertionFailure() << describe(*status);
+    }
+    const std::string out = program_->stdoutText();
+    const std::string err = withoutToleratedLines(program_->stderrText());
+    if (!out.empty() || !err.empty()) {
+        return testing::AssertionFailure()
+               << "printed: stdout \"" << out << "\", stderr \"" << err << "\"";
+    }
+    return testing::AssertionSuccess();
+}
+
+std::string ProgramOnDisplay::withoutToleratedLines(const std::string& text) const
+{
+    std::istringstream lines(text);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool tolerated = std::any_of(
+            toleratedStderrLines_.begin(), toleratedStderrLines_.end(),
+            [&](const std::string& re) { return std::regex_match(line, std::regex(re)); });
+        if (!tolerated) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
