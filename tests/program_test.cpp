@@ -265,11 +265,7 @@ TEST_P(MalformedArguments, AreRejectedOrIgnoredNeverACrash)
 {
     if (!launch(GetParam().args)) {
         ASSERT_NE(program_, nullptr);
-        const auto status = program_->waitForExit(10s);
-        ASSERT_TRUE(status) << "no window and still running";
-        EXPECT_TRUE(status->exited) << describe(*status);
-        EXPECT_NE(status->code, 0) << "ended with 0 without opening a window";
-        EXPECT_NE(program_->stderrText(), "") << "rejected without a message";
+        EXPECT_TRUE(refusedWithAMessage());
         return;
     }
     EXPECT_TRUE(stillTurning());

@@ -129,6 +129,21 @@ testing::AssertionResult ProgramOnDisplay::noTriangle(const Image& shot)
                                        << ") shows no triangle at any angle; saved as " << path;
 }
 
+testing::AssertionResult ProgramOnDisplay::refusedWithAMessage(std::chrono::milliseconds patience)
+{
+    const auto status = program_->waitForExit(patience);
+    if (!status) {
+        return testing::AssertionFailure() << "still running after " << patience.count() << " ms";
+    }
+    if (!status->exited || status->code == 0) {
+        return testing::AssertionFailure() << describe(*status) << " without opening a window";
+    }
+    if (program_->stderrText().empty()) {
+        return testing::AssertionFailure() << "refused without a message";
+    }
+    return testing::AssertionSuccess();
+}
+
 testing::AssertionResult ProgramOnDisplay::endedSilentlyWithZero(std::chrono::milliseconds patience)
 {
     const auto status = program_->waitForExit(patience);

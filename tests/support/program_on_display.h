@@ -52,6 +52,10 @@ protected:
     // A failure that keeps the screenshot, named after the test, and says where it is.
     testing::AssertionResult noTriangle(const Image& shot);
 
+    // The program ends within `patience` without a window, with a non-zero status and a message
+    // on stderr: how GLUT refuses a command line it cannot use.
+    testing::AssertionResult refusedWithAMessage(std::chrono::milliseconds patience = 60s);
+
     // The program ends within `patience` with status 0, having printed nothing at all.
     testing::AssertionResult endedSilentlyWithZero(std::chrono::milliseconds patience = 10s);
 

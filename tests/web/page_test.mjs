@@ -3,7 +3,7 @@
 // by judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls,
 // which count the frames from outside the program.
 // Usage: node page_test.mjs CASE DIST JUDGE_PICTURE DIE_WITH_PARENT CHROMIUM
-//   CASE: loads | turns | other-keys | escape | no-webgl
+//   CASE: loads | turns | other-keys | escape | error-output | no-webgl
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
@@ -221,6 +221,17 @@ const cases = {
         check(later === atEnd, `${later - atEnd} frames were drawn after Escape`);
         await t.page.keyboard.press("a");
         t.quiet();
+    },
+
+    // The page drops the toolchain's start-up notices from the program's error output (the
+    // loads case sees a quiet console); any other line must still reach the console.
+    async "error-output"(t) {
+        await t.framesDrawn(1, 20000, "a frame");
+        const line = "spinning-triangle: a line on the error output";
+        await t.page.evaluate((text) => window.Module.printErr(text), line);
+        await waitUntil(async () => t.problems.some((p) => p.endsWith(line)), 10000,
+            "the line on the console");
+        check(t.problems.length === 1, `the console has more than the line:\n  ${t.problems.join("\n  ")}`);
     },
 
     async "no-webgl"(t) {

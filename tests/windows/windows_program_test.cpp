@@ -14,7 +14,8 @@ protected:
         baseOptions_.args = {WINDOWS_PROGRAM_PATH};
         baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
                                     "WINEDLLOVERRIDES=mscoree,mshtml="};
-        // freeglut for Windows cannot make sense of an X display name and says so at start.
+        // freeglut for Windows takes the X display name in DISPLAY for a display device, cannot
+        // open it, and says so at every start.
         toleratedStderrLines_ = {
             R"(freeglut \(.*spinning-triangle\.exe\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?)",
             R"(This is quite likely caused by a bad '-display' parameter\r?)",
@@ -62,6 +63,23 @@ TEST_F(WindowsProgram, IgnoresAnOrdinaryKeyAndEndsWithZeroOnEscape)
     pressKey(x_, XK_a);
     pressKey(x_, XK_space);
     XSync(x_, False);
+    EXPECT_TRUE(stillTurning());
+    pressEscape();
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+// The command line reaches freeglut through __argc and __argv, as on Linux: a -display without a
+// name is refused as the Linux build refuses it, and one with a name is taken out of the command
+// line like any GLUT option, and the program runs on.
+TEST_F(WindowsProgram, RefusesADisplayOptionWithoutAName)
+{
+    EXPECT_FALSE(launch({"-display"}));
+    EXPECT_TRUE(refusedWithAMessage());
+}
+
+TEST_F(WindowsProgram, TakesADisplayOptionWithANameAndRunsOn)
+{
+    ASSERT_TRUE(launch({"-display", "no-such-device"}));
     EXPECT_TRUE(stillTurning());
     pressEscape();
     EXPECT_TRUE(endedSilentlyWithZero());
