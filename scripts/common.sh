@@ -45,18 +45,32 @@ install_npm_packages() {
 }
 
 # The Chromium (or Chrome) on this machine, by command name; empty if there is none. Debian has
-# chromium; Ubuntu has it only as a snap, and its CI runners bring Google Chrome instead.
+# chromium. Ubuntu's CI runners bring Google Chrome, and their chromium, where there is one,
+# cannot start its sandbox there, so Chrome comes first.
 chromium_command() {
     local browser
-    for browser in chromium google-chrome google-chrome-stable; do
+    for browser in google-chrome google-chrome-stable chromium; do
         command -v "$browser" >/dev/null && { echo "$browser"; return 0; }
     done
     return 0
 }
 
-# Installs Debian's chromium unless a Chromium or Chrome is already there.
+# The packages that give this machine a browser for the page: Debian's chromium unless a Chromium
+# or Chrome is there, and, for a user who is not root, Chromium's setuid sandbox, which it needs
+# where user namespaces are not to be had (containers, chroots).
+browser_packages() {
+    local browser
+    browser=$(chromium_command)
+    [ -n "$browser" ] || { browser=chromium; echo chromium; }
+    if [ "$browser" = chromium ] && [ "$(id -u)" -ne 0 ]; then
+        echo chromium-sandbox
+    fi
+}
+
 install_chromium() {
-    [ -n "$(chromium_command)" ] || install_packages chromium
+    local packages
+    mapfile -t packages < <(browser_packages)
+    [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
 }
 
 # What building the program needs.

@@ -52,6 +52,18 @@ TEST(Lifetime, ChildEndsWhenTheTestProcessDies)
         _exit(written == sizeof sleeper ? 0 : 1);
     }
     close(fds[1]);
+    // However the test ends, the stand-in goes: it holds CTest's output pipe, and a stand-in
+    // left alive would hold up the run until its timeout.
+    struct StandInGuard {
+        pid_t pid;
+        ~StandInGuard()
+        {
+            if (pid > 0) {
+                kill(pid, SIGKILL);
+                waitpid(pid, nullptr, 0);
+            }
+        }
+    } guard{standIn};
     pid_t sleeper = -1;
     ASSERT_EQ(read(fds[0], &sleeper, sizeof sleeper), static_cast<ssize_t>(sizeof sleeper));
     close(fds[0]);
@@ -68,6 +80,7 @@ TEST(Lifetime, ChildEndsWhenTheTestProcessDies)
     kill(standIn, SIGKILL);
     int status = 0;
     waitpid(standIn, &status, 0);
+    guard.pid = 0;
     EXPECT_TRUE(waitUntil([&] { return !alive(sleeper); }, 10s))
         << "the child outlived the process that started it";
     if (alive(sleeper)) {
@@ -90,7 +103,9 @@ TEST(Lifetime, CommandNeverRunsWhenItsStarterIsAlreadyGone)
         _exit(126);
     }
     const auto status = waitForChild(pid, 10s);
-    ASSERT_TRUE(status);
+    if (!status) {
+        FAIL() << "die-with-parent still runs";
+    }
     EXPECT_TRUE(status->exited && status->code == 125) << describe(*status);
     EXPECT_NE(access(marker.c_str(), F_OK), 0) << "the command ran";
     std::remove(marker.c_str());

@@ -305,7 +305,9 @@ TEST_F(NativeProgram, EndsWithAnErrorWhenTheDisplayGoesAway)
     x_ = nullptr;
     display_->kill();
     const auto status = program_->waitForExit(5s);
-    ASSERT_TRUE(status) << "still running 5 s after its display went away";
+    if (!status) {
+        FAIL() << "still running 5 s after its display went away";
+    }
     EXPECT_TRUE(status->exited) << describe(*status);
     EXPECT_NE(status->code, 0);
 }
@@ -334,7 +336,9 @@ TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
     }
     pressEscape();
     const auto status = program_->waitForExit(60s);
-    ASSERT_TRUE(status) << "valgrind run did not end";
+    if (!status) {
+        FAIL() << "valgrind run did not end";
+    }
     std::ifstream in(log);
     const std::string report((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());

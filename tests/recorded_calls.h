@@ -4,8 +4,19 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
-enum class GlCall { clearColor, clear, pushMatrix, popMatrix, rotate, begin, end, color, vertex };
+enum class GlCall : std::uint8_t {
+    clearColor,
+    clear,
+    pushMatrix,
+    popMatrix,
+    rotate,
+    begin,
+    end,
+    color,
+    vertex
+};
 
 struct RecordedCall {
     GlCall call;

@@ -52,10 +52,10 @@ testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
         },
         patience);
     if (window_ == 0) {
-        if (!program_->running()) {
-            return testing::AssertionFailure() << "the program ended before its window appeared: "
-                                               << describe(*program_->waitForExit(0ms))
-                                               << "; stderr \"" << program_->stderrText() << "\"";
+        if (const auto ended = program_->waitForExit(0ms)) {
+            return testing::AssertionFailure()
+                   << "the program ended before its window appeared: " << describe(*ended)
+                   << "; stderr \"" << program_->stderrText() << "\"";
         }
         return testing::AssertionFailure()
                << "no window titled \"" << title << "\" within " << patience.count() << " ms";

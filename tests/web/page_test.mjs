@@ -245,20 +245,23 @@ const cases = {
 async function main() {
     check(caseName in cases, `no such case: ${caseName}; the cases are ${Object.keys(cases)}`);
     const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
-    const server = await serve(path.resolve(dist));
-    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
-    // Chromium's sandbox cannot run as root; users are not root, and keep it.
-    if (process.getuid?.() === 0) {
-        args.push("--no-sandbox");
-    }
-    if (caseName === "no-webgl") {
-        args.push("--disable-webgl");
-    }
-    const browser = await puppeteer.launch({ executablePath: boundBrowser(workDir), headless: true,
-        args, timeout: 60000 });
+    let server;
+    let browser;
+    // Whatever happens from here on, the work folder, the server and the browser go.
     try {
+        server = await serve(path.resolve(dist));
+        const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+            "--disable-background-networking", "--disable-component-update", "--disable-sync",
+            "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
+        // Chromium's sandbox cannot run as root; users are not root, and keep it.
+        if (process.getuid?.() === 0) {
+            args.push("--no-sandbox");
+        }
+        if (caseName === "no-webgl") {
+            args.push("--disable-webgl");
+        }
+        browser = await puppeteer.launch({ executablePath: boundBrowser(workDir), headless: true,
+            args, timeout: 60000 });
         const page = await browser.newPage();
         const t = new PageTest(page, workDir);
         await page.evaluateOnNewDocument(instrumentPage);
@@ -266,8 +269,8 @@ async function main() {
         await cases[caseName](t);
         console.log(`ok: ${caseName}`);
     } finally {
-        await browser.close();
-        server.close();
+        await browser?.close();
+        server?.close();
         fs.rmSync(workDir, { recursive: true, force: true });
     }
 }
