@@ -3,12 +3,14 @@
 // by judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls,
 // which count the frames from outside the program.
 // Usage: node page_test.mjs CASE DIST JUDGE_PICTURE DIE_WITH_PARENT CHROMIUM
-//   CASE: loads | turns | other-keys | escape | error-output | no-webgl
+//   CASE: loads | turns | other-keys | escape | error-output | from-disk | missing-wasm |
+//         damaged-wasm | missing-js | context-loss | keys-stay-the-browsers | no-webgl
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
 import path from "node:path";
+import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
 const [caseName, dist, judgePicture, dieWithParent, chromium] = process.argv.slice(2);
@@ -36,16 +38,24 @@ async function waitUntil(condition, timeoutMs, what) {
     }
 }
 
-function serve(folder) {
+// Serves `folder`; `damage` names files to serve otherwise, as a broken deployment would:
+// "missing" (404) or "half" (cut off in the middle).
+function serve(folder, damage = {}) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
     const server = http.createServer((request, response) => {
         const name = new URL(request.url, "http://localhost").pathname;
         const file = path.join(folder, name === "/" ? "index.html" : path.normalize(name));
-        if (!file.startsWith(folder + path.sep) || !fs.existsSync(file)) {
+        const how = damage[path.basename(file)];
+        if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || how === "missing") {
             response.writeHead(404).end();
             return;
         }
         response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "text/plain" });
+        if (how === "half") {
+            const bytes = fs.readFileSync(file);
+            response.end(bytes.subarray(0, Math.floor(bytes.length / 2)));
+            return;
+        }
         fs.createReadStream(file).pipe(response);
     });
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
@@ -169,6 +179,15 @@ class PageTest {
     }
 }
 
+// A page that could not start the program says why in its status line, draws nothing, and
+// leaves the browser's and the toolchain's own messages on the console.
+async function failsToStart(t, why) {
+    const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
+    check(why.test(text), `the page says "${text}"`);
+    check((await t.drawCalls()) === 0, "frames were drawn");
+    return text;
+}
+
 const cases = {
     async loads(t) {
         check((await t.page.title()) === title, `the title is "${await t.page.title()}"`);
@@ -234,6 +253,82 @@ const cases = {
         check(t.problems.length === 1, `the console has more than the line:\n  ${t.problems.join("\n  ")}`);
     },
 
+    async "from-disk"(t) {
+        const text = await failsToStart(t, /opened from disk/);
+        check(/scripts\/run --web/.test(text), `the page names no way to serve it: "${text}"`);
+    },
+
+    async "missing-wasm"(t) {
+        await failsToStart(t, /^The program failed to load/);
+        check(t.problems.length > 0, "the console has nothing on the failure");
+    },
+
+    async "damaged-wasm"(t) {
+        await failsToStart(t, /^The program failed to load/);
+        check(t.problems.length > 0, "the console has nothing on the failure");
+    },
+
+    async "missing-js"(t) {
+        await failsToStart(t, /^The program failed to load: spinning-triangle\.js/);
+    },
+
+    // The browser takes the WebGL context away and gives it back: the page says so, then the
+    // program starts again from its first frame, with nothing on the console, and Escape still
+    // ends it.
+    async "context-loss"(t) {
+        await t.framesDrawn(10, 20000, "10 frames");
+        await t.page.evaluate(() => {
+            window.beforeTheLoss = true;
+            window.loseContext = document.getElementById("canvas").getContext("webgl")
+                .getExtension("WEBGL_lose_context");
+            window.loseContext.loseContext();
+        });
+        await waitUntil(async () => /graphics context was lost/.test(await t.status()), 10000,
+            "the page to say that the context was lost");
+        await t.page.evaluate(() => window.loseContext.restoreContext());
+        // The page starts the program again in a new document.
+        await waitUntil(async () => {
+            try {
+                return await t.page.evaluate(() => window.beforeTheLoss === undefined &&
+                    window.drawCalls > 0);
+            } catch {
+                return false; // the old document went away under the call
+            }
+        }, 20000, "the program to start again");
+        await t.framesDrawn(20, 20000, "20 frames after the restart");
+        await t.showsItsFrame();
+        check((await t.status()) === "", `the status line says "${await t.status()}"`);
+        t.quiet();
+        await t.page.keyboard.press("Escape");
+        await waitUntil(async () => (await t.status()) === "ended with status 0", 10000,
+            "Escape to end the program");
+    },
+
+    // The program ignores every key but Escape, so the browser keeps those keys' own actions:
+    // Tab and Shift+Tab move the focus off the page, Space scrolls.
+    async "keys-stay-the-browsers"(t) {
+        await t.framesDrawn(1, 20000, "a frame");
+        await t.page.evaluate(() => {
+            window.cancelledKeys = [];
+            window.addEventListener("keydown", (event) => {
+                if (event.defaultPrevented) {
+                    window.cancelledKeys.push(event.key);
+                }
+            });
+        });
+        for (const key of ["Space", "a", "Enter"]) {
+            await t.page.keyboard.press(key);
+        }
+        await t.page.keyboard.down("Shift");
+        await t.page.keyboard.press("Tab");
+        await t.page.keyboard.up("Shift");
+        await t.page.keyboard.press("Tab");
+        const cancelled = await t.page.evaluate(() => window.cancelledKeys);
+        check(cancelled.length === 0, `the page kept these keys from the browser: ${cancelled}`);
+        await t.framesGoOn("the keys");
+        t.quiet();
+    },
+
     async "no-webgl"(t) {
         const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
         check(/needs WebGL/.test(text), `the page says "${text}"`);
@@ -249,7 +344,12 @@ async function main() {
     let browser;
     // Whatever happens from here on, the work folder, the server and the browser go.
     try {
-        server = await serve(path.resolve(dist));
+        const damage = {
+            "missing-wasm": { "spinning-triangle.wasm": "missing" },
+            "damaged-wasm": { "spinning-triangle.wasm": "half" },
+            "missing-js": { "spinning-triangle.js": "missing" },
+        }[caseName];
+        server = await serve(path.resolve(dist), damage);
         const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
             "--disable-background-networking", "--disable-component-update", "--disable-sync",
             "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
@@ -265,7 +365,10 @@ async function main() {
         const page = await browser.newPage();
         const t = new PageTest(page, workDir);
         await page.evaluateOnNewDocument(instrumentPage);
-        await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
+        const address = caseName === "from-disk"
+            ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
+            : `http://127.0.0.1:${server.address().port}/`;
+        await page.goto(address, { waitUntil: "load" });
         await cases[caseName](t);
         console.log(`ok: ${caseName}`);
     } finally {
