@@ -67,6 +67,11 @@ browser_packages() {
     fi
 }
 
+# Firefox for the page's tests: Debian's firefox-esr unless a Firefox is there.
+firefox_packages() {
+    command -v firefox-esr >/dev/null || command -v firefox >/dev/null || echo firefox-esr
+}
+
 install_chromium() {
     local packages
     mapfile -t packages < <(browser_packages)

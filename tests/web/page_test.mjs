@@ -1,11 +1,13 @@
-// The web page in Debian's Chromium, headless, driven by puppeteer-core: served from the built
-// dist/ folder by a small server in this process, looked at through the canvas's pixels (judged
-// by judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls,
-// which count the frames from outside the program.
-// Usage: node page_test.mjs CASE DIST JUDGE_PICTURE DIE_WITH_PARENT CHROMIUM
+// The web page in a browser driven by puppeteer-core: Chromium headless, or Firefox on a private
+// virtual display (headless, it gets no WebGL from a software GL). The page is served from the
+// built dist/ folder by a small server in this process, and looked at through the canvas's
+// pixels (judged by judge-picture, the desktop tests' own expectation) and the page's own WebGL
+// draw calls, which count the frames from outside the program.
+// Usage: node page_test.mjs CASE ENGINE DIST JUDGE_PICTURE DIE_WITH_PARENT BROWSER
+//   ENGINE: chromium | firefox; BROWSER: its command
 //   CASE: loads | turns | other-keys | escape | error-output | from-disk | missing-wasm |
 //         damaged-wasm | missing-js | context-loss | keys-stay-the-browsers | no-webgl
-import { execFileSync } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import fs from "node:fs";
 import http from "node:http";
 import os from "node:os";
@@ -13,7 +15,7 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
 
-const [caseName, dist, judgePicture, dieWithParent, chromium] = process.argv.slice(2);
+const [caseName, engine, dist, judgePicture, dieWithParent, browserCommand] = process.argv.slice(2);
 const title = "OpenGL glut Sample";
 
 class Failure extends Error {}
@@ -61,13 +63,59 @@ function serve(folder, damage = {}) {
     return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
 }
 
-// Chromium goes down with this process however it ends: it is started through die-with-parent,
-// from a wrapper that puppeteer takes for the browser.
+// The browser goes down with this process however it ends: it is started through
+// die-with-parent, from a wrapper that puppeteer takes for the browser.
 function boundBrowser(workDir) {
-    const wrapper = path.join(workDir, "chromium");
-    fs.writeFileSync(wrapper, `#!/bin/sh\nexec "${dieWithParent}" ${process.pid} "${chromium}" "$@"\n`);
+    const wrapper = path.join(workDir, "browser");
+    fs.writeFileSync(wrapper,
+        `#!/bin/sh\nexec "${dieWithParent}" ${process.pid} "${browserCommand}" "$@"\n`);
     fs.chmodSync(wrapper, 0o755);
     return wrapper;
+}
+
+// A private X server for a browser that needs a display, bound to this process like the
+// browser; resolves to its name, ":N".
+function startVirtualDisplay() {
+    const server = spawn(dieWithParent, [String(process.pid), "Xvfb", "-displayfd", "3",
+        "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
+    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
+    return new Promise((resolve, reject) => {
+        let text = "";
+        const timer = setTimeout(() => reject(new Failure("Xvfb reported no display in 30 s")), 30000);
+        server.stdio[3].on("data", (data) => {
+            text += data;
+            if (text.includes("\n")) {
+                clearTimeout(timer);
+                resolve({ name: `:${text.trim()}`, server });
+            }
+        });
+        server.on("exit", () => reject(new Failure("Xvfb ended before it reported a display")));
+    });
+}
+
+// How puppeteer starts each engine, for this case.
+async function launchOptions(workDir) {
+    const common = { executablePath: boundBrowser(workDir), timeout: 60000 };
+    if (engine === "firefox") {
+        const display = await startVirtualDisplay();
+        return {
+            display,
+            options: { ...common, browser: "firefox", headless: false,
+                env: { ...process.env, DISPLAY: display.name },
+                extraPrefsFirefox: caseName === "no-webgl" ? { "webgl.disabled": true } : {} },
+        };
+    }
+    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
+    // Chromium's sandbox cannot run as root; users are not root, and keep it.
+    if (process.getuid?.() === 0) {
+        args.push("--no-sandbox");
+    }
+    if (caseName === "no-webgl") {
+        args.push("--disable-webgl");
+    }
+    return { options: { ...common, headless: true, args } };
 }
 
 // Runs in the page before its own scripts: counts WebGL draw calls (one per frame) and keeps
@@ -137,7 +185,7 @@ class PageTest {
         try {
             angle = Number(execFileSync(judgePicture, [ppm], { encoding: "utf8" }).trim());
         } catch {
-            const kept = path.resolve(`Web.${caseName}.unexpected.ppm`);
+            const kept = path.resolve(`Web.${engine}.${caseName}.unexpected.ppm`);
             fs.copyFileSync(ppm, kept);
             throw new Failure(`the canvas (${shot.width}x${shot.height}) shows no triangle at ` +
                 `any angle after ${shot.draws} frames; saved as ${kept}`);
@@ -220,7 +268,7 @@ const cases = {
 
     async "other-keys"(t) {
         await t.framesDrawn(1, 20000, "a frame");
-        for (const key of ["a", "Space", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
+        for (const key of ["a", " ", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
             await t.page.keyboard.press(key);
             await t.framesGoOn(`pressing ${key}`);
         }
@@ -316,7 +364,7 @@ const cases = {
                 }
             });
         });
-        for (const key of ["Space", "a", "Enter"]) {
+        for (const key of [" ", "a", "Enter"]) {
             await t.page.keyboard.press(key);
         }
         await t.page.keyboard.down("Shift");
@@ -342,7 +390,8 @@ async function main() {
     const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
     let server;
     let browser;
-    // Whatever happens from here on, the work folder, the server and the browser go.
+    let display;
+    // Whatever happens from here on, the work folder, the server, the browser and its display go.
     try {
         const damage = {
             "missing-wasm": { "spinning-triangle.wasm": "missing" },
@@ -350,18 +399,9 @@ async function main() {
             "missing-js": { "spinning-triangle.js": "missing" },
         }[caseName];
         server = await serve(path.resolve(dist), damage);
-        const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-            "--disable-background-networking", "--disable-component-update", "--disable-sync",
-            "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
-        // Chromium's sandbox cannot run as root; users are not root, and keep it.
-        if (process.getuid?.() === 0) {
-            args.push("--no-sandbox");
-        }
-        if (caseName === "no-webgl") {
-            args.push("--disable-webgl");
-        }
-        browser = await puppeteer.launch({ executablePath: boundBrowser(workDir), headless: true,
-            args, timeout: 60000 });
+        const launch = await launchOptions(workDir);
+        display = launch.display;
+        browser = await puppeteer.launch(launch.options);
         const page = await browser.newPage();
         const t = new PageTest(page, workDir);
         await page.evaluateOnNewDocument(instrumentPage);
@@ -370,9 +410,10 @@ async function main() {
             : `http://127.0.0.1:${server.address().port}/`;
         await page.goto(address, { waitUntil: "load" });
         await cases[caseName](t);
-        console.log(`ok: ${caseName}`);
+        console.log(`ok: ${caseName} in ${engine}`);
     } finally {
         await browser?.close();
+        display?.server.kill();
         server?.close();
         fs.rmSync(workDir, { recursive: true, force: true });
     }
