@@ -108,7 +108,10 @@ async function measure(name, port) {
         await page.goto(`http://127.0.0.1:${port}/${name}/`);
         await page.waitForFunction(() => window.framesDrawn > 0, { timeout: 60000 });
         await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
-        const first = await page.evaluate(() => window.firstFrameMs);
+        // From the arrival of the page's HTML, so that starting the tab's process, which takes
+        // as long for every page, does not blur the figure.
+        const first = await page.evaluate(() =>
+            window.firstFrameMs - performance.getEntriesByType("navigation")[0].responseStart);
         const sample = async () => ({
             metrics: await page.metrics(),
             ...(await page.evaluate(() => ({ frames: window.framesDrawn, at: performance.now() }))),
@@ -120,7 +123,7 @@ async function measure(name, port) {
         const heap = (await page.metrics()).JSHeapUsedSize;
         const frames = after.frames - before.frames;
         return {
-            "first frame, ms (lower is better)": first,
+            "first frame after the HTML arrived, ms (lower is better)": first,
             "frames per second (higher is better)": frames / ((after.at - before.at) / 1000),
             "main-thread CPU per frame, ms (lower is better)":
                 (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 / frames,
