@@ -41,7 +41,9 @@ async function waitUntil(condition, timeoutMs, what) {
 }
 
 // Serves `folder`; `damage` names files to serve otherwise, as a broken deployment would:
-// "missing" (404) or "half" (cut off in the middle).
+// "missing" (404) or "zeroed" (whole, but its second half overwritten with zeros). A module cut
+// off in the middle is not served: Firefox 153 ESR on a chroot's Debian 12 went down whole when
+// it compiled one as it streamed in, which no page can report.
 function serve(folder, damage = {}) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
     const server = http.createServer((request, response) => {
@@ -53,9 +55,9 @@ function serve(folder, damage = {}) {
             return;
         }
         response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "text/plain" });
-        if (how === "half") {
+        if (how === "zeroed") {
             const bytes = fs.readFileSync(file);
-            response.end(bytes.subarray(0, Math.floor(bytes.length / 2)));
+            response.end(bytes.fill(0, Math.floor(bytes.length / 2)));
             return;
         }
         fs.createReadStream(file).pipe(response);
@@ -230,7 +232,12 @@ class PageTest {
 // A page that could not start the program says why in its status line, draws nothing, and
 // leaves the browser's and the toolchain's own messages on the console.
 async function failsToStart(t, why) {
-    const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
+    let text;
+    try {
+        text = await waitUntil(async () => t.status(), 20000, "a message on the page");
+    } catch (error) {
+        throw new Failure(`${error.message}; the console had:\n  ${t.problems.join("\n  ")}`);
+    }
     check(why.test(text), `the page says "${text}"`);
     check((await t.drawCalls()) === 0, "frames were drawn");
     return text;
@@ -395,7 +402,7 @@ async function main() {
     try {
         const damage = {
             "missing-wasm": { "spinning-triangle.wasm": "missing" },
-            "damaged-wasm": { "spinning-triangle.wasm": "half" },
+            "damaged-wasm": { "spinning-triangle.wasm": "zeroed" },
             "missing-js": { "spinning-triangle.js": "missing" },
         }[caseName];
         server = await serve(path.resolve(dist), damage);

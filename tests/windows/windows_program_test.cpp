@@ -12,9 +12,8 @@ protected:
     {
         programPath_ = "wine";
         baseOptions_.args = {WINDOWS_PROGRAM_PATH};
-        // TMPDIR as prepare-wine-prefix sets it, so that wineserver's folder stays out of /tmp.
-        baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "TMPDIR=" WINE_TMPDIR,
-                                    "WINEDEBUG=-all", "WINEDLLOVERRIDES=mscoree,mshtml="};
+        baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
+                                    "WINEDLLOVERRIDES=mscoree,mshtml="};
         // freeglut for Windows takes the X display name in DISPLAY for a display device, cannot
         // open it, and says so at every start.
         toleratedStderrLines_ = {
@@ -28,8 +27,7 @@ protected:
         ProgramOnDisplay::TearDown();
         // Stop what wine left running in the prefix (its desktop process), so the next test
         // starts clean.
-        std::system("WINEPREFIX=" WINE_PREFIX " TMPDIR=" WINE_TMPDIR
-                    " timeout 20 wineserver -k >/dev/null 2>&1");
+        std::system("WINEPREFIX=" WINE_PREFIX " timeout 20 wineserver -k >/dev/null 2>&1");
     }
 };
 
