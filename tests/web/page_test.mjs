@@ -42,8 +42,8 @@ async function waitUntil(condition, timeoutMs, what) {
 
 // Serves `folder`; `damage` names files to serve otherwise, as a broken deployment would:
 // "missing" (404) or "zeroed" (whole, but its second half overwritten with zeros). A module cut
-// off in the middle is not served: Firefox 153 ESR on a chroot's Debian 12 went down whole when
-// it compiled one as it streamed in, which no page can report.
+// off in the middle is not served: Firefox 140 ESR (Debian 12 before its security updates) went
+// down whole when it compiled one as it streamed in, which no page can report.
 function serve(folder, damage = {}) {
     const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
     const server = http.createServer((request, response) => {
