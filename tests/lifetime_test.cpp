@@ -54,16 +54,19 @@ TEST(Lifetime, ChildEndsWhenTheTestProcessDies)
     close(fds[1]);
     // However the test ends, the stand-in goes: it holds CTest's output pipe, and a stand-in
     // left alive would hold up the run until its timeout.
-    struct StandInGuard {
+    struct StandIn {
         pid_t pid;
-        ~StandInGuard()
+        // Kills it outright, with no chance to clean up, and reaps it.
+        void kill()
         {
             if (pid > 0) {
-                kill(pid, SIGKILL);
+                ::kill(pid, SIGKILL);
                 waitpid(pid, nullptr, 0);
+                pid = 0;
             }
         }
-    } guard{standIn};
+        ~StandIn() { kill(); }
+    } standInProcess{standIn};
     pid_t sleeper = -1;
     ASSERT_EQ(read(fds[0], &sleeper, sizeof sleeper), static_cast<ssize_t>(sizeof sleeper));
     close(fds[0]);
@@ -77,10 +80,7 @@ TEST(Lifetime, ChildEndsWhenTheTestProcessDies)
         },
         10s));
     ASSERT_TRUE(alive(sleeper));
-    kill(standIn, SIGKILL);
-    int status = 0;
-    waitpid(standIn, &status, 0);
-    guard.pid = 0;
+    standInProcess.kill();
     EXPECT_TRUE(waitUntil([&] { return !alive(sleeper); }, 10s))
         << "the child outlived the process that started it";
     if (alive(sleeper)) {

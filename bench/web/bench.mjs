@@ -10,8 +10,10 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import puppeteer from "puppeteer-core";
+import { chromiumArgs } from "../../tests/web/chromium.mjs";
 
 const [dist, anchors, chromium, rounds, seconds] = process.argv.slice(2);
+let version = "Chromium"; // the browser's own words, once it has started
 const pages = {
     program: { folder: path.resolve(dist), files: ["index.html", "spinning-triangle.js", "spinning-triangle.wasm"] },
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
@@ -89,24 +91,18 @@ function gpuProcessMiB(browserPid) {
 
 async function measure(name, port) {
     const profile = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-bench-"));
-    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-quic", `--user-data-dir=${profile}`,
-        // The heap is read after a collection, so it counts what the page keeps, not its litter.
-        "--js-flags=--expose-gc"];
-    if (process.getuid?.() === 0) {
-        args.push("--no-sandbox"); // Chromium's sandbox cannot run as root
-    }
-    const browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
-    version = await browser.version();
+    // The heap is read after a collection, so it counts what the page keeps, not its litter.
+    const args = [...chromiumArgs(profile), "--js-flags=--expose-gc"];
+    let browser;
     try {
+        browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+        version = await browser.version();
         // Start the GPU process first, from a page of the same site in the same tab, as a
         // visitor's browser has it running already.
         const page = await browser.newPage();
         await page.goto(`http://127.0.0.1:${port}/warm/`);
         await page.evaluateOnNewDocument(countFrames);
         await page.goto(`http://127.0.0.1:${port}/${name}/`);
-        await page.waitForFunction(() => window.framesDrawn > 0, { timeout: 60000 });
         await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
         // From the arrival of the page's HTML, so that starting the tab's process, which takes
         // as long for every page, does not blur the figure.
@@ -131,7 +127,7 @@ async function measure(name, port) {
             "GPU process, MiB (lower is better)": gpuProcessMiB(browser.process().pid),
         };
     } finally {
-        await browser.close();
+        await browser?.close();
         fs.rmSync(profile, { recursive: true, force: true });
     }
 }
@@ -140,8 +136,8 @@ const median = (values) => {
     const v = [...values].sort((a, b) => a - b);
     return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };
-const spread = (values) => `${fmt(median(values))} (${fmt(Math.min(...values))}-${fmt(Math.max(...values))})`;
 const fmt = (x) => (Math.abs(x) >= 100 ? x.toFixed(0) : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
+const spread = (values) => `${fmt(median(values))} (${fmt(Math.min(...values))}-${fmt(Math.max(...values))})`;
 
 function sizes(name) {
     const { folder, files } = pages[name];
@@ -157,7 +153,6 @@ function sizes(name) {
 
 const server = await serve();
 const results = { program: [], floor: [], peer: [] };
-let version = "Chromium";
 try {
     for (let round = 0; round < Number(rounds); round += 1) {
         for (const name of ["program", "floor", "peer"]) {

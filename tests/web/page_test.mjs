@@ -14,6 +14,7 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 import puppeteer from "puppeteer-core";
+import { chromiumArgs } from "./chromium.mjs";
 
 const [caseName, engine, dist, judgePicture, dieWithParent, browserCommand] = process.argv.slice(2);
 const title = "OpenGL glut Sample";
@@ -107,13 +108,7 @@ async function launchOptions(workDir) {
                 extraPrefsFirefox: caseName === "no-webgl" ? { "webgl.disabled": true } : {} },
         };
     }
-    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
-        "--disable-background-networking", "--disable-component-update", "--disable-sync",
-        "--disable-quic", `--user-data-dir=${path.join(workDir, "profile")}`];
-    // Chromium's sandbox cannot run as root; users are not root, and keep it.
-    if (process.getuid?.() === 0) {
-        args.push("--no-sandbox");
-    }
+    const args = chromiumArgs(path.join(workDir, "profile"));
     if (caseName === "no-webgl") {
         args.push("--disable-webgl");
     }
@@ -243,6 +238,12 @@ async function failsToStart(t, why) {
     return text;
 }
 
+// The toolchain reports a .wasm it could not fetch or compile, and the page passes that on.
+async function failsToLoadTheWasm(t) {
+    await failsToStart(t, /^The program failed to load/);
+    check(t.problems.length > 0, "the console has nothing on the failure");
+}
+
 const cases = {
     async loads(t) {
         check((await t.page.title()) === title, `the title is "${await t.page.title()}"`);
@@ -313,15 +314,8 @@ const cases = {
         check(/scripts\/run --web/.test(text), `the page names no way to serve it: "${text}"`);
     },
 
-    async "missing-wasm"(t) {
-        await failsToStart(t, /^The program failed to load/);
-        check(t.problems.length > 0, "the console has nothing on the failure");
-    },
-
-    async "damaged-wasm"(t) {
-        await failsToStart(t, /^The program failed to load/);
-        check(t.problems.length > 0, "the console has nothing on the failure");
-    },
+    "missing-wasm": failsToLoadTheWasm,
+    "damaged-wasm": failsToLoadTheWasm,
 
     async "missing-js"(t) {
         await failsToStart(t, /^The program failed to load: spinning-triangle\.js/);
