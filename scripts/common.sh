@@ -1,5 +1,5 @@
-# Shared by the scripts in this folder: messages, package installation and a private X server.
-# Sourced, not run.
+# Shared by the scripts in this folder: messages, package installation and running a workflow
+# preset. Sourced, not run.
 
 step() { printf '==> %s\n' "$*"; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
@@ -56,36 +56,29 @@ install_npm_packages() {
     (cd "$1" && npm ci --no-audit --no-fund --loglevel=error >/dev/null) || die "npm ci failed"
 }
 
-# The Chromium (or Chrome) on this machine, by command name; empty if there is none. Debian has
-# chromium. Ubuntu's CI runners bring Google Chrome, and their chromium, where there is one,
-# cannot start its sandbox there, so Chrome comes first.
-chromium_command() {
-    local browser
-    for browser in google-chrome google-chrome-stable chromium; do
-        command -v "$browser" >/dev/null && { echo "$browser"; return 0; }
-    done
-    return 0
-}
-
-# The packages that give this machine a browser for the page: Debian's chromium unless a Chromium
-# or Chrome is there, and, for a user who is not root, Chromium's setuid sandbox, which it needs
-# where user namespaces are not to be had (containers, chroots).
+# The packages that give this machine a browser for the page: Debian's chromium unless
+# tests/web/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
+# node, which node_packages brings first), and, for a user who is not root, Chromium's setuid
+# sandbox, which it needs where user namespaces are not to be had (containers, chroots).
 browser_packages() {
     local browser
-    browser=$(chromium_command)
+    browser=$(node "$(repo_root)/tests/web/browser.mjs" which chromium 2>/dev/null) || browser=""
     [ -n "$browser" ] || { browser=chromium; echo chromium; }
-    if [ "$browser" = chromium ] && [ "$(id -u)" -ne 0 ]; then
+    if [ "$(basename "$browser")" = chromium ] && [ "$(id -u)" -ne 0 ]; then
         echo chromium-sandbox
     fi
 }
 
-# Firefox for the page's tests: Debian's firefox-esr unless a Firefox is there.
+# Firefox for the page's tests, the same way: Debian's firefox-esr unless there is a Firefox.
 firefox_packages() {
-    command -v firefox-esr >/dev/null || command -v firefox >/dev/null || echo firefox-esr
+    node "$(repo_root)/tests/web/browser.mjs" which firefox >/dev/null 2>&1 || echo firefox-esr
 }
 
+# node, then the browser: browser_packages asks node which browser is there.
 install_chromium() {
     local packages
+    mapfile -t packages < <(node_packages)
+    [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
     mapfile -t packages < <(browser_packages)
     [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
 }
@@ -93,61 +86,25 @@ install_chromium() {
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
     libgl1-mesa-dri libglx-mesa0)
+# What tests/tools/on-virtual-display, which shows the program on a virtual display for the
+# scripts, needs besides: X11 with XTest, zlib for its PNG, and Xvfb.
+DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev zlib1g-dev xvfb)
 
-# build_preset NAME [WRAPPER...]: configures (through WRAPPER, such as emcmake, if given) and
-# builds the preset NAME of CMakePresets.json. The output goes to build/NAME.configure.log and
-# build/NAME.build.log, and is shown when a step fails.
-build_preset() {
-    local name=$1 root
-    shift
+# workflow NAME [--show]: runs the workflow preset NAME of CMakePresets.json (configure, build,
+# and test or package where it has them), as many jobs at a time as there are cores. Its output
+# goes to build/NAME.log; it is shown as it comes with --show, and otherwise when it fails.
+workflow() {
+    local name=$1 show=${2:-} root
     root=$(repo_root)
     mkdir -p "$root/build"
-    local configure_log="$root/build/$name.configure.log" build_log="$root/build/$name.build.log"
-    (cd "$root" && "$@" cmake --preset "$name") >"$configure_log" 2>&1 \
-        || { cat "$configure_log"; die "configuring the preset $name failed"; }
-    (cd "$root" && cmake --build --preset "$name" --parallel "$(nproc)") >"$build_log" 2>&1 \
-        || { cat "$build_log"; die "building the preset $name failed"; }
-}
-
-# The program's window on $DISPLAY, waiting up to a minute for it to appear; empty if it did not.
-find_program_window() {
-    timeout 60 xdotool search --sync --onlyvisible --name '^OpenGL glut Sample$' 2>/dev/null \
-        | head -n 1 || true
-}
-
-# end_with_escape WINDOW PID: presses Escape in the program's window, waits at most a minute for
-# the program to end, and sets STATUS to its exit status. The key goes down only: the window is
-# gone before a key-up could reach it. It is let up afterwards, or auto-repeat would end the next
-# program on this display at once.
-end_with_escape() {
-    local window=$1 pid=$2
-    xdotool keydown --window "$window" Escape 2>/dev/null || true
-    if ! timeout 60 tail --pid="$pid" -f /dev/null; then
-        kill -9 "$pid" 2>/dev/null || true
-        die "the program did not end on Escape"
-    fi
-    xdotool keyup Escape 2>/dev/null || true
-    STATUS=0
-    wait "$pid" || STATUS=$?
-}
-
-# Starts Xvfb on a free display number; sets XVFB_PID and XVFB_DISPLAY (":N").
-start_xvfb() {
-    local fifo
-    fifo=$(mktemp -u) && mkfifo "$fifo" || die "cannot make a fifo"
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
-    XVFB_PID=$!
-    local number=""
-    read -r -t 15 number <"$fifo" || true
-    rm -f "$fifo"
-    [ -n "$number" ] || { kill "$XVFB_PID" 2>/dev/null; die "Xvfb did not start"; }
-    XVFB_DISPLAY=":$number"
-}
-
-stop_xvfb() {
-    if [ -n "${XVFB_PID:-}" ]; then
-        kill "$XVFB_PID" 2>/dev/null || true
-        wait "$XVFB_PID" 2>/dev/null || true
-        XVFB_PID=""
+    local log="$root/build/$name.log" run=(cmake --workflow --preset "$name")
+    export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+    export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
+    if [ "$show" = --show ]; then
+        (cd "$root" && "${run[@]}") 2>&1 | tee "$log" \
+            || die "the workflow $name failed (its output is above and in $log)"
+    else
+        (cd "$root" && "${run[@]}") >"$log" 2>&1 \
+            || { cat "$log"; die "the workflow $name failed (its output is above and in $log)"; }
     fi
 }

@@ -2,45 +2,29 @@
 // (floor.html, clears the canvas every frame) and a peer (peer.html, the same triangle from a
 // vertex buffer). Each run is a fresh browser whose GPU process is already running when the page
 // loads; the runs are interleaved round by round, and each ratio is the median of the ratios
-// within a round. Prints a Markdown table.
-// Usage: node bench.mjs DIST ANCHORS CHROMIUM ROUNDS SECONDS
+// within a round. Prints a Markdown table through bench/report.mjs.
+// Usage: node bench.mjs DIST ANCHORS ROUNDS SECONDS
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import puppeteer from "puppeteer-core";
-import { chromiumArgs } from "../../tests/web/chromium.mjs";
+import { launchBrowser, serve } from "../../tests/web/browser.mjs";
+import { printTable } from "../report.mjs";
 
-const [dist, anchors, chromium, rounds, seconds] = process.argv.slice(2);
+const [dist, anchors, rounds, seconds] = process.argv.slice(2);
 let version = "Chromium"; // the browser's own words, once it has started
 const pages = {
     program: { folder: path.resolve(dist), files: ["index.html", "spinning-triangle.js", "spinning-triangle.wasm"] },
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
 };
-
-// Serves /NAME/FILE from that page's folder.
-function serve() {
-    const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-    const server = http.createServer((request, response) => {
-        const [, name, file = ""] = new URL(request.url, "http://localhost").pathname.split("/");
-        if (name === "warm") {
-            response.writeHead(200, { "Content-Type": "text/html" });
-            response.end("<canvas></canvas><script>document.querySelector('canvas')" +
-                ".getContext('webgl').clear(0x4000)</script>");
-            return;
-        }
-        const page = pages[name];
-        const wanted = file === "" ? page?.files[0] : file;
-        if (!page || !page.files.includes(wanted)) {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, { "Content-Type": types[path.extname(wanted)] });
-        fs.createReadStream(path.join(page.folder, wanted)).pipe(response);
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+// Each page at /NAME/, and a page that only starts WebGL, to warm the GPU process up.
+const routes = {
+    "/warm/": { html: "<canvas></canvas><script>document.querySelector('canvas')" +
+        ".getContext('webgl').clear(0x4000)</script>" },
+};
+for (const [name, page] of Object.entries(pages)) {
+    routes[`/${name}/`] = { folder: page.folder, index: page.files[0] };
 }
 
 // Runs in each page before its scripts: a frame is a clear of the canvas, which every page
@@ -90,12 +74,11 @@ function gpuProcessMiB(browserPid) {
 }
 
 async function measure(name, port) {
-    const profile = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-bench-"));
-    // The heap is read after a collection, so it counts what the page keeps, not its litter.
-    const args = [...chromiumArgs(profile), "--js-flags=--expose-gc"];
+    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-bench-"));
     let browser;
     try {
-        browser = await puppeteer.launch({ executablePath: chromium, headless: true, args });
+        // The heap is read after a collection, so it counts what the page keeps, not its litter.
+        browser = await launchBrowser("chromium", { workDir, chromiumFlags: ["--js-flags=--expose-gc"] });
         version = await browser.version();
         // Start the GPU process first, from a page of the same site in the same tab, as a
         // visitor's browser has it running already.
@@ -128,16 +111,9 @@ async function measure(name, port) {
         };
     } finally {
         await browser?.close();
-        fs.rmSync(profile, { recursive: true, force: true });
+        fs.rmSync(workDir, { recursive: true, force: true });
     }
 }
-
-const median = (values) => {
-    const v = [...values].sort((a, b) => a - b);
-    return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
-};
-const fmt = (x) => (Math.abs(x) >= 100 ? x.toFixed(0) : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
-const spread = (values) => `${fmt(median(values))} (${fmt(Math.min(...values))}-${fmt(Math.max(...values))})`;
 
 function sizes(name) {
     const { folder, files } = pages[name];
@@ -151,7 +127,7 @@ function sizes(name) {
     return { "size, bytes (lower is better)": raw, "size gzipped, bytes (lower is better)": gzip };
 }
 
-const server = await serve();
+const server = await serve(routes);
 const results = { program: [], floor: [], peer: [] };
 try {
     for (let round = 0; round < Number(rounds); round += 1) {
@@ -163,20 +139,5 @@ try {
     server.close();
 }
 
-const row = (metric) => {
-    const of = (name) => results[name].map((r) => r[metric]);
-    const ratio = (name) => results.program.map((r, i) => r[metric] / results[name][i][metric]);
-    return `| ${metric} | ${spread(of("program"))} | ${spread(of("floor"))} | ${spread(of("peer"))} | ` +
-        `${spread(ratio("floor"))} | ${spread(ratio("peer"))} |`;
-};
-console.log(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
-    `${seconds}s of steady state each`);
-console.log("");
-console.log("| measure | program | floor | peer | program / floor | program / peer |");
-console.log("|---|---|---|---|---|---|");
-for (const metric of Object.keys(results.program[0])) {
-    console.log(row(metric));
-}
-console.log("");
-console.log("Each figure: median (lowest-highest) over the runs. Each ratio: the median " +
-    "(lowest-highest) of the ratios within one round, whose pages run back to back.");
+printTable(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
+    `${seconds}s of steady state each`, results, "pages");

@@ -10,10 +10,10 @@ int runWindow(int* argc, char** argv, void (*frame)(), void (*afterCreate)())
     glutInit(argc, argv);
     // Set after glutInit, so they win over -geometry on the command line.
     glutInitWindowPosition(100, 100);
-    glutInitWindowSize(256, 256);
+    glutInitWindowSize(mainWindowSize, mainWindowSize);
     // The depth buffer is asked for but never used: depth testing stays off.
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
-    glutCreateWindow("OpenGL glut Sample");
+    glutCreateWindow(mainWindowTitle);
     if (afterCreate != nullptr) {
         afterCreate();
     }

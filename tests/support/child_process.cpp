@@ -85,10 +85,12 @@ pid_t spawnBoundToTest(const SpawnRequest& request, std::string& why)
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, request.stdoutPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&files, STDERR_FILENO, request.stderrPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (!request.inheritOutput) {
+        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, request.stdoutPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, request.stderrPath.c_str(),
+                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    }
     if (request.passFd >= 0) {
         // A dup2 onto itself clears close-on-exec, so the descriptor survives the exec.
         posix_spawn_file_actions_adddup2(&files, request.passFd, request.passFd);

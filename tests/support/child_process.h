@@ -23,6 +23,7 @@ struct SpawnRequest {
     std::vector<std::string> environment; // NAME=value, the child's whole environment
     std::string stdoutPath = "/dev/null"; // where its output goes; stdin is /dev/null
     std::string stderrPath = "/dev/null";
+    bool inheritOutput = false;   // stdout and stderr are this process's, not the paths
     int passFd = -1;              // a descriptor the child keeps, as the same number
     bool ownProcessGroup = false; // a terminal's Ctrl+C then reaches only the test
 };

@@ -1,5 +1,6 @@
 // A picture as the tests see it, whoever took it (an X window, the browser's canvas, a
-// screenshot file), and the binary PPM files they keep it in.
+// screenshot file), and the files they keep it in: binary PPM, and PNG, which is what a user
+// opens and what a browser's screenshot is.
 #pragma once
 
 #include <cstddef>
@@ -25,3 +26,14 @@ void writePpm(const Image& image, const std::string& path);
 
 // Reads a binary PPM (P6, maxval 255). False if the file is not one.
 bool readPpm(const std::string& path, Image& image);
+
+// Writes the image as an 8-bit RGB PNG. False if the file could not be written.
+bool writePng(const Image& image, const std::string& path);
+
+// Reads an 8-bit RGB or RGBA PNG without interlacing (alpha is dropped), as browsers and this
+// library write them. False if the file is not one.
+bool readPng(const std::string& path, Image& image);
+
+// Writes or reads by the file's extension: .png is PNG, anything else binary PPM.
+bool writeImage(const Image& image, const std::string& path);
+bool readImage(const std::string& path, Image& image);

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "shell/window.h"
 #include "support/program.h"
 #include "support/virtual_display.h"
 #include "support/x_window.h"
@@ -18,7 +19,7 @@
 
 using namespace std::chrono_literals;
 
-inline const std::string title = "OpenGL glut Sample";
+inline const std::string title = mainWindowTitle;
 
 // One private X server, the program on it, and the means to look at it and drive it. A test
 // file says which program to start and how (programPath_, baseOptions_) in its constructor.

@@ -94,14 +94,3 @@ VirtualDisplay::~VirtualDisplay()
         stopChild(pid_);
     }
 }
-
-testing::AssertionResult useSharedVirtualDisplay()
-{
-    static std::string why;
-    static const std::unique_ptr<VirtualDisplay> display = VirtualDisplay::start(why);
-    if (!display) {
-        return testing::AssertionFailure() << "no virtual display: " << why;
-    }
-    setenv("DISPLAY", display->name().c_str(), 1);
-    return testing::AssertionSuccess();
-}

@@ -2,8 +2,6 @@
 // stopped by its own process id.
 #pragma once
 
-#include <gtest/gtest.h>
-
 #include <sys/types.h>
 
 #include <memory>
@@ -33,7 +31,3 @@ private:
     pid_t owner_;
     std::string name_;
 };
-
-// Puts the display that every test of this process shares in DISPLAY, starting it on first use.
-// Fails, saying why, when no server could be started: a display test never skips.
-testing::AssertionResult useSharedVirtualDisplay();

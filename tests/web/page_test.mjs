@@ -1,23 +1,22 @@
-// The web page in a browser driven by puppeteer-core: Chromium headless, or Firefox on a private
-// virtual display (headless, it gets no WebGL from a software GL). The page is served from the
-// built dist/ folder by a small server in this process, and looked at through the canvas's
-// pixels (judged by judge-picture, the desktop tests' own expectation) and the page's own WebGL
-// draw calls, which count the frames from outside the program.
-// Usage: node page_test.mjs CASE ENGINE DIST JUDGE_PICTURE DIE_WITH_PARENT BROWSER
-//   ENGINE: chromium | firefox; BROWSER: its command
+// The web page in a browser driven by puppeteer-core through browser.mjs: Chromium headless, or
+// Firefox on a private virtual display. The page is served from the built dist/ folder by a
+// small server in this process, and looked at through the canvas's pixels (judged by
+// judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls, which
+// count the frames from outside the program.
+// Usage: node page_test.mjs CASE ENGINE DIST TOOLS TITLE
+//   ENGINE: chromium | firefox; TOOLS: the folder of judge-picture, die-with-parent and
+//   on-virtual-display; TITLE: the window's title, which the page's must be
 //   CASE: loads | turns | other-keys | escape | error-output | from-disk | missing-wasm |
 //         damaged-wasm | missing-js | context-loss | keys-stay-the-browsers | no-webgl
-import { execFileSync, spawn } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import http from "node:http";
 import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-import puppeteer from "puppeteer-core";
-import { chromiumArgs } from "./chromium.mjs";
+import { launchBrowser, serve } from "./browser.mjs";
 
-const [caseName, engine, dist, judgePicture, dieWithParent, browserCommand] = process.argv.slice(2);
-const title = "OpenGL glut Sample";
+const [caseName, engine, dist, tools, title] = process.argv.slice(2);
+const judgePicture = path.join(tools, "judge-picture");
 
 class Failure extends Error {}
 function check(condition, message) {
@@ -39,80 +38,6 @@ async function waitUntil(condition, timeoutMs, what) {
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
     }
-}
-
-// Serves `folder`; `damage` names files to serve otherwise, as a broken deployment would:
-// "missing" (404) or "zeroed" (whole, but its second half overwritten with zeros). A module cut
-// off in the middle is not served: Firefox 140 ESR (Debian 12 before its security updates) went
-// down whole when it compiled one as it streamed in, which no page can report.
-function serve(folder, damage = {}) {
-    const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
-    const server = http.createServer((request, response) => {
-        const name = new URL(request.url, "http://localhost").pathname;
-        const file = path.join(folder, name === "/" ? "index.html" : path.normalize(name));
-        const how = damage[path.basename(file)];
-        if (!file.startsWith(folder + path.sep) || !fs.existsSync(file) || how === "missing") {
-            response.writeHead(404).end();
-            return;
-        }
-        response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "text/plain" });
-        if (how === "zeroed") {
-            const bytes = fs.readFileSync(file);
-            response.end(bytes.fill(0, Math.floor(bytes.length / 2)));
-            return;
-        }
-        fs.createReadStream(file).pipe(response);
-    });
-    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
-}
-
-// The browser goes down with this process however it ends: it is started through
-// die-with-parent, from a wrapper that puppeteer takes for the browser.
-function boundBrowser(workDir) {
-    const wrapper = path.join(workDir, "browser");
-    fs.writeFileSync(wrapper,
-        `#!/bin/sh\nexec "${dieWithParent}" ${process.pid} "${browserCommand}" "$@"\n`);
-    fs.chmodSync(wrapper, 0o755);
-    return wrapper;
-}
-
-// A private X server for a browser that needs a display, bound to this process like the
-// browser; resolves to its name, ":N".
-function startVirtualDisplay() {
-    const server = spawn(dieWithParent, [String(process.pid), "Xvfb", "-displayfd", "3",
-        "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset"],
-    { stdio: ["ignore", "ignore", "ignore", "pipe"] });
-    return new Promise((resolve, reject) => {
-        let text = "";
-        const timer = setTimeout(() => reject(new Failure("Xvfb reported no display in 30 s")), 30000);
-        server.stdio[3].on("data", (data) => {
-            text += data;
-            if (text.includes("\n")) {
-                clearTimeout(timer);
-                resolve({ name: `:${text.trim()}`, server });
-            }
-        });
-        server.on("exit", () => reject(new Failure("Xvfb ended before it reported a display")));
-    });
-}
-
-// How puppeteer starts each engine, for this case.
-async function launchOptions(workDir) {
-    const common = { executablePath: boundBrowser(workDir), timeout: 60000 };
-    if (engine === "firefox") {
-        const display = await startVirtualDisplay();
-        return {
-            display,
-            options: { ...common, browser: "firefox", headless: false,
-                env: { ...process.env, DISPLAY: display.name },
-                extraPrefsFirefox: caseName === "no-webgl" ? { "webgl.disabled": true } : {} },
-        };
-    }
-    const args = chromiumArgs(path.join(workDir, "profile"));
-    if (caseName === "no-webgl") {
-        args.push("--disable-webgl");
-    }
-    return { options: { ...common, headless: true, args } };
 }
 
 // Runs in the page before its own scripts: counts WebGL draw calls (one per frame) and keeps
@@ -391,8 +316,7 @@ async function main() {
     const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
     let server;
     let browser;
-    let display;
-    // Whatever happens from here on, the work folder, the server, the browser and its display go.
+    // Whatever happens from here on, the work folder, the server and the browser go.
     try {
         const damage = {
             "missing-wasm": { "spinning-triangle.wasm": "missing" },
@@ -400,9 +324,11 @@ async function main() {
             "missing-js": { "spinning-triangle.js": "missing" },
         }[caseName];
         server = await serve(path.resolve(dist), damage);
-        const launch = await launchOptions(workDir);
-        display = launch.display;
-        browser = await puppeteer.launch(launch.options);
+        browser = await launchBrowser(engine, {
+            workDir, tools,
+            chromiumFlags: caseName === "no-webgl" ? ["--disable-webgl"] : [],
+            firefoxPrefs: caseName === "no-webgl" ? { "webgl.disabled": true } : {},
+        });
         const page = await browser.newPage();
         const t = new PageTest(page, workDir);
         await page.evaluateOnNewDocument(instrumentPage);
@@ -414,7 +340,6 @@ async function main() {
         console.log(`ok: ${caseName} in ${engine}`);
     } finally {
         await browser?.close();
-        display?.server.kill();
         server?.close();
         fs.rmSync(workDir, { recursive: true, force: true });
     }

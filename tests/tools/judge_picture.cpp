@@ -1,7 +1,7 @@
 // Judges a picture taken outside a test process (the web page's canvas, saved by the browser
-// test; the screenshot of scripts/run) with the same expectation as the desktop picture tests.
-// Prints the whole-degree angle whose expected picture it shows, or "none". Usage: judge-picture
-// FILE.ppm
+// test; the screenshots of scripts/run) with the same expectation as the desktop picture tests.
+// Prints the whole-degree angle whose expected picture it shows, or "none" (and exits 1).
+// Usage: judge-picture FILE.ppm|FILE.png
 #include "support/expected_picture.h"
 #include "support/image.h"
 
@@ -11,12 +11,13 @@
 int main(int argc, char** argv)
 {
     if (argc != 2) {
-        std::cerr << "usage: judge-picture FILE.ppm\n";
+        std::cerr << "usage: judge-picture FILE.ppm|FILE.png\n";
         return 2;
     }
     Image image;
-    if (!readPpm(argv[1], image)) {
-        std::cerr << "judge-picture: " << argv[1] << " is not a binary PPM\n";
+    if (!readImage(argv[1], image)) {
+        std::cerr << "judge-picture: " << argv[1]
+                  << " is not a binary PPM or an 8-bit RGB(A) PNG\n";
         return 2;
     }
     const int angle = findAngle(image);

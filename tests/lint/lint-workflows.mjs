@@ -28,10 +28,12 @@ function checkNames(file, text) {
                 findings.push(`${where}: names ${name}, which is not in the repository`);
             }
         }
-        // cmake --preset X configures, cmake --build --preset X builds, ctest --preset X tests.
+        // cmake --preset X configures, cmake --build --preset X builds, cmake --workflow --preset X
+        // runs a workflow, ctest --preset X tests.
         for (const match of code.matchAll(/\b(cmake|ctest)\s+((?:--build|--workflow)\s+)?--preset[= ](\S+)/g)) {
             const kind = match[1] === "ctest" ? "testPresets"
-                : match[2]?.startsWith("--build") ? "buildPresets" : "configurePresets";
+                : match[2]?.startsWith("--build") ? "buildPresets"
+                    : match[2]?.startsWith("--workflow") ? "workflowPresets" : "configurePresets";
             if (!presetNames(kind).has(match[3])) {
                 findings.push(`${where}: names the preset ${match[3]}, which ${kind} lacks`);
             }

@@ -7,7 +7,7 @@
 #include "render/display_frame.h"
 #include "support/artefacts.h"
 #include "support/expected_picture.h"
-#include "support/virtual_display.h"
+#include "support/shared_display.h"
 #include "support/wait.h"
 #include "support/x_window.h"
 

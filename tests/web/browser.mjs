@@ -1,0 +1,189 @@
+// The one driver of the browsers that this project uses (the page's tests, the web benchmark,
+// scripts/run --web): finding Chromium or Firefox, Chromium's command line, a static server for a
+// folder (with the faults the page's tests plant), and starting a browser through puppeteer-core,
+// Firefox on a private virtual display (headless, it gets no WebGL from a software GL).
+//
+// As a command:
+//   node browser.mjs which chromium|firefox      the browser's path; exits 1 if there is none
+//   node browser.mjs serve DIST                  serves DIST on 127.0.0.1, prints the address
+//   node browser.mjs screenshot DIST FILE.png    the page's window in headless Chromium, after
+//                                                it has drawn for two seconds
+import fs from "node:fs";
+import http from "node:http";
+import os from "node:os";
+import path from "node:path";
+import { pathToFileURL } from "node:url";
+
+// Chrome before chromium: Ubuntu's CI runners bring Google Chrome, and their chromium, where
+// there is one, cannot start its sandbox there. A setting names another browser.
+const candidates = {
+    chromium: [process.env.SPINNING_TRIANGLE_CHROMIUM, "google-chrome", "google-chrome-stable",
+        "chromium"],
+    firefox: [process.env.SPINNING_TRIANGLE_FIREFOX, "firefox-esr", "firefox"],
+};
+
+// The browser's full path for `engine`, or null.
+export function findBrowser(engine) {
+    for (const name of (candidates[engine] ?? []).filter(Boolean)) {
+        if (path.isAbsolute(name)) {
+            if (fs.existsSync(name)) {
+                return name;
+            }
+            continue;
+        }
+        for (const dir of (process.env.PATH ?? "").split(path.delimiter).filter(Boolean)) {
+            const file = path.join(dir, name);
+            try {
+                fs.accessSync(file, fs.constants.X_OK);
+                return file;
+            } catch {
+                // not in this folder
+            }
+        }
+    }
+    return null;
+}
+
+// Chromium's command line: WebGL in software through SwiftShader, none of the background traffic
+// that a closed network refuses, a profile of its own, and no sandbox only for root, as whom
+// Chromium's sandbox cannot run. Users are not root, and keep it.
+export function chromiumArgs(profileDir) {
+    const args = ["--use-angle=swiftshader", "--enable-unsafe-swiftshader", "--no-first-run",
+        "--disable-background-networking", "--disable-component-update", "--disable-sync",
+        "--disable-quic", `--user-data-dir=${profileDir}`];
+    if (process.getuid?.() === 0) {
+        args.push("--no-sandbox");
+    }
+    return args;
+}
+
+const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+// Serves folders over HTTP on 127.0.0.1 at a free port; resolves to the server. `routes` maps a
+// path prefix to { folder, index } (index.html by default) or to { html } for a page of its own;
+// a plain folder serves it at "/". `damage` names files to serve otherwise, as a broken
+// deployment would: "missing" (404) or "zeroed" (whole, but its second half overwritten with
+// zeros).
+export function serve(routes, damage = {}) {
+    const table = typeof routes === "string" ? { "/": { folder: routes } } : routes;
+    const prefixes = Object.keys(table).sort((a, b) => b.length - a.length);
+    const server = http.createServer((request, response) => {
+        const name = new URL(request.url, "http://localhost").pathname;
+        const prefix = prefixes.find((p) => name.startsWith(p));
+        const route = table[prefix];
+        if (route?.html !== undefined) {
+            response.writeHead(200, { "Content-Type": "text/html" }).end(route.html);
+            return;
+        }
+        const folder = route && path.resolve(route.folder);
+        const rest = route && name.slice(prefix.length);
+        const file = route && path.join(folder, rest === "" ? route.index ?? "index.html"
+            : path.normalize(rest));
+        const how = file && damage[path.basename(file)];
+        if (!file || !file.startsWith(folder + path.sep) || !fs.existsSync(file) ||
+            how === "missing") {
+            response.writeHead(404).end();
+            return;
+        }
+        response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "text/plain" });
+        if (how === "zeroed") {
+            const bytes = fs.readFileSync(file);
+            response.end(bytes.fill(0, Math.floor(bytes.length / 2)));
+            return;
+        }
+        fs.createReadStream(file).pipe(response);
+    });
+    return new Promise((resolve) => server.listen(0, "127.0.0.1", () => resolve(server)));
+}
+
+// Starts `engine` through puppeteer-core; resolves to the browser, whose output so far
+// `browser.output()` gives. With `tools` (the folder of die-with-parent and on-virtual-display)
+// the browser goes down with this process however it ends, and Firefox gets a private virtual
+// display; without them only Chromium, headless, can start.
+export async function launchBrowser(engine, { workDir, tools, chromiumFlags = [], firefoxPrefs = {} }) {
+    const { default: puppeteer } = await import("puppeteer-core");
+    const executable = findBrowser(engine);
+    if (!executable) {
+        throw new Error(`no ${engine} here: ${engine === "chromium"
+            ? "install chromium (Debian) or Google Chrome" : "install firefox-esr (Debian) or Firefox"}` +
+            ", or name one in SPINNING_TRIANGLE_" + engine.toUpperCase());
+    }
+    let command = `"${executable}"`;
+    if (engine === "firefox") {
+        if (!tools) {
+            throw new Error("Firefox needs a virtual display: give the tools' folder");
+        }
+        command = `"${path.join(tools, "on-virtual-display")}" --run -- ${command}`;
+    }
+    if (tools) {
+        command = `"${path.join(tools, "die-with-parent")}" ${process.pid} ${command}`;
+    }
+    const wrapper = path.join(workDir, "browser");
+    fs.writeFileSync(wrapper, `#!/bin/sh\nexec ${command} "$@"\n`);
+    fs.chmodSync(wrapper, 0o755);
+    const options = engine === "firefox"
+        ? { browser: "firefox", headless: false, extraPrefsFirefox: firefoxPrefs }
+        : { headless: true, args: [...chromiumArgs(path.join(workDir, "profile")), ...chromiumFlags] };
+    const browser = await puppeteer.launch({ executablePath: wrapper, timeout: 60000, ...options });
+    let output = "";
+    browser.process()?.stderr?.on("data", (data) => { output += data; });
+    browser.process()?.stdout?.on("data", (data) => { output += data; });
+    browser.output = () => output;
+    return browser;
+}
+
+// The page's window as headless Chromium shows it after two seconds of drawing, as a PNG. The
+// browser's own output is printed whenever anything fails, so the reason is never lost.
+async function screenshot(dist, file) {
+    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-shot-"));
+    const server = await serve(dist);
+    let browser;
+    try {
+        browser = await launchBrowser("chromium", { workDir });
+        const page = await browser.newPage();
+        await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
+        await new Promise((resolve) => setTimeout(resolve, 2000));
+        const canvas = await page.$("#canvas");
+        if (!canvas) {
+            throw new Error("the page has no window (#canvas)");
+        }
+        await canvas.screenshot({ path: file });
+        console.log(file);
+    } catch (error) {
+        console.error(browser?.output() ?? "");
+        throw error;
+    } finally {
+        await browser?.close().catch(() => {});
+        server.close();
+        try {
+            fs.rmSync(workDir, { recursive: true, force: true, maxRetries: 5 });
+        } catch (error) {
+            console.error(`could not remove ${workDir}: ${error.message}`);
+        }
+    }
+}
+
+async function command([verb, ...args]) {
+    if (verb === "which") {
+        const found = findBrowser(args[0]);
+        if (!found) {
+            process.exit(1);
+        }
+        console.log(found);
+    } else if (verb === "serve") {
+        const server = await serve(args[0]);
+        console.log(`http://127.0.0.1:${server.address().port}/`);
+    } else if (verb === "screenshot") {
+        await screenshot(args[0], path.resolve(args[1]));
+    } else {
+        console.error("usage: node browser.mjs which ENGINE | serve DIST | screenshot DIST FILE.png");
+        process.exit(2);
+    }
+}
+
+if (process.argv[1] && pathToFileURL(path.resolve(process.argv[1])).href === import.meta.url) {
+    command(process.argv.slice(2)).catch((error) => {
+        console.error(`browser.mjs: ${error.message}`);
+        process.exit(1);
+    });
+}
