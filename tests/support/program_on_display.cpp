@@ -52,22 +52,32 @@ testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
         },
         patience);
     if (window_ == 0) {
-        if (const auto ended = program_->waitForExit(0ms)) {
+        if (program_->running()) {
             return testing::AssertionFailure()
-                   << "the program ended before its window appeared: " << describe(*ended)
-                   << "; stderr \"" << program_->stderrText() << "\"";
+                   << "no window titled \"" << title << "\" within " << patience.count() << " ms";
         }
-        return testing::AssertionFailure()
-               << "no window titled \"" << title << "\" within " << patience.count() << " ms";
+        return endedEarly("before its window appeared");
     }
     focusWindow(x_, window_);
     surface_ = drawingSurface(x_, window_);
-    // The window is mapped before its first frame is drawn: wait for a picture.
+    // The window is mapped before its first frame is drawn: wait for a picture, or the end.
     Image shot;
-    if (!waitUntil([&] { return shownAngle(&shot) >= 0; }, patience)) {
+    if (!waitUntil([&] { return shownAngle(&shot) >= 0 || !program_->running(); }, patience)) {
         return noTriangle(shot) << " (waited " << patience.count() << " ms for the first frame)";
     }
+    if (!program_->running()) {
+        return endedEarly("before its first frame");
+    }
     return testing::AssertionSuccess();
+}
+
+testing::AssertionResult ProgramOnDisplay::endedEarly(const std::string& when)
+{
+    const auto ended = program_->waitForExit(0ms);
+    return testing::AssertionFailure()
+           << "the program ended " << when << ": " << (ended ? describe(*ended) : "still running")
+           << "; stdout \"" << program_->stdoutText() << "\"; stderr \"" << program_->stderrText()
+           << "\"";
 }
 
 int ProgramOnDisplay::shownAngle(Image* shot)
@@ -91,9 +101,12 @@ testing::AssertionResult ProgramOnDisplay::stillTurning(std::chrono::millisecond
     const bool changed = first >= 0 && waitUntil(
                                            [&] {
                                                now = shownAngle(&shot);
-                                               return now != first;
+                                               return now != first || !program_->running();
                                            },
                                            patience);
+    if (!program_->running()) {
+        return endedEarly("while it should have been turning");
+    }
     if (now < 0) {
         return noTriangle(shot);
     }
@@ -111,9 +124,13 @@ testing::AssertionResult ProgramOnDisplay::showsPictureAt(int width, int height,
     const bool shown = waitUntil(
         [&] {
             const int angle = shownAngle(&shot);
-            return shot.width == width && shot.height == height && angle >= 0;
+            return (shot.width == width && shot.height == height && angle >= 0) ||
+                   !program_->running();
         },
         patience);
+    if (!program_->running()) {
+        return endedEarly("while it should have been showing its picture");
+    }
     if (!shown) {
         return noTriangle(shot) << " (waited " << patience.count() << " ms for " << width << "x"
                                 << height << ")";

@@ -32,7 +32,8 @@ protected:
     void TearDown() override;
 
     // Starts the program with `args` and waits until its window shows a picture of the
-    // triangle; fails, saying why, if the program ends first or the deadline passes.
+    // triangle; fails at once, with its status and output, if the program ends first, and
+    // otherwise when the deadline passes.
     testing::AssertionResult launch(const std::vector<std::string>& args = {},
                                     std::chrono::milliseconds patience = 60s);
     testing::AssertionResult launchWith(Program::Options options,
@@ -52,6 +53,10 @@ protected:
 
     // A failure that keeps the screenshot, named after the test, and says where it is.
     testing::AssertionResult noTriangle(const Image& shot);
+
+    // A failure that says the program ended `when` it should not have, with its status and
+    // output: a program that is gone is a failure at once, never a wait for a deadline.
+    testing::AssertionResult endedEarly(const std::string& when);
 
     // The program ends within `patience` without a window, with a non-zero status and a message
     // on stderr: how GLUT refuses a command line it cannot use.
