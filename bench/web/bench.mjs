@@ -135,6 +135,9 @@ try {
             results[name].push({ ...sizes(name), ...(await measure(name, server.address().port)) });
         }
     }
+} catch (error) {
+    console.error(`bench.mjs: ${error.message}`);
+    process.exit(1);
 } finally {
     server.close();
 }

@@ -15,16 +15,17 @@ import path from "node:path";
 import { pathToFileURL } from "node:url";
 
 // Chrome before chromium: Ubuntu's CI runners bring Google Chrome, and their chromium, where
-// there is one, cannot start its sandbox there. A setting names another browser.
+// there is one, cannot start its sandbox there.
 const candidates = {
-    chromium: [process.env.SPINNING_TRIANGLE_CHROMIUM, "google-chrome", "google-chrome-stable",
-        "chromium"],
-    firefox: [process.env.SPINNING_TRIANGLE_FIREFOX, "firefox-esr", "firefox"],
+    chromium: ["google-chrome", "google-chrome-stable", "chromium"],
+    firefox: ["firefox-esr", "firefox"],
 };
 
-// The browser's full path for `engine`, or null.
+// The browser's full path for `engine`, or null. SPINNING_TRIANGLE_CHROMIUM or
+// SPINNING_TRIANGLE_FIREFOX, when set, names the only one to take: a path or a command.
 export function findBrowser(engine) {
-    for (const name of (candidates[engine] ?? []).filter(Boolean)) {
+    const setting = process.env[`SPINNING_TRIANGLE_${engine.toUpperCase()}`];
+    for (const name of setting ? [setting] : candidates[engine] ?? []) {
         if (path.isAbsolute(name)) {
             if (fs.existsSync(name)) {
                 return name;

@@ -1,0 +1,69 @@
+// The builds' orchestration: every workflow preset of CMakePresets.json builds and tests in its
+// own build only (each step's preset belongs to the workflow's configure preset, so its tests run
+// in its own folder and report their own counts), and scripts/test runs every workflow that has
+// a test step.
+// Usage: node check-presets.mjs REPOSITORY_ROOT
+import fs from "node:fs";
+import path from "node:path";
+
+const root = path.resolve(process.argv[2] ?? ".");
+const presets = JSON.parse(fs.readFileSync(path.join(root, "CMakePresets.json"), "utf8"));
+const failures = [];
+const byName = (kind) => new Map((presets[kind] ?? []).map((p) => [p.name, p]));
+const kinds = { build: byName("buildPresets"), test: byName("testPresets"), package: byName("packagePresets") };
+
+// A test preset's configure preset, following `inherits` as CMake does.
+function configureOf(preset, table) {
+    for (let p = preset; p; p = table.get([p.inherits].flat()[0])) {
+        if (p.configurePreset) {
+            return p.configurePreset;
+        }
+    }
+    return undefined;
+}
+
+const tested = [];
+for (const workflow of presets.workflowPresets ?? []) {
+    const [first, ...rest] = workflow.steps;
+    if (first?.type !== "configure") {
+        failures.push(`the workflow ${workflow.name} does not start with its configure step`);
+        continue;
+    }
+    for (const step of rest) {
+        const preset = kinds[step.type]?.get(step.name);
+        const own = preset && configureOf(preset, kinds[step.type]);
+        if (own !== first.name) {
+            failures.push(`the workflow ${workflow.name}: its ${step.type} step ${step.name} is of ` +
+                `${own ?? "no"} configure preset, not of ${first.name}`);
+        }
+    }
+    if (rest.some((step) => step.type === "test")) {
+        tested.push(workflow.name);
+    }
+}
+
+// The workflows that scripts/test runs: `workflow NAME` calls, and the names of its loops over
+// workflows.
+const script = fs.readFileSync(path.join(root, "scripts", "test"), "utf8");
+const run = new Set();
+for (const [, name] of script.matchAll(/^\s*workflow\s+([\w-]+)/gm)) {
+    run.add(name);
+}
+for (const [, names] of script.matchAll(/^\s*for name in ([\w -]+); do\n\s*(?:step [^\n]*\n\s*)?workflow "\$name"/gm)) {
+    names.split(/\s+/).filter(Boolean).forEach((name) => run.add(name));
+}
+for (const name of tested) {
+    if (!run.has(name)) {
+        failures.push(`scripts/test does not run the workflow ${name}, which has tests`);
+    }
+}
+for (const name of run) {
+    if (!(presets.workflowPresets ?? []).some((w) => w.name === name)) {
+        failures.push(`scripts/test runs the workflow ${name}, which CMakePresets.json lacks`);
+    }
+}
+if (failures.length > 0) {
+    console.error(failures.map((f) => `FAIL: ${f}`).join("\n"));
+    process.exit(1);
+}
+console.log(`ok: scripts/test runs ${[...run].join(", ")}; each tests in its own build: ${tested.join(", ")}`);
