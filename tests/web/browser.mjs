@@ -58,14 +58,15 @@ export function chromiumArgs(profileDir) {
     return args;
 }
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+const types = { ".html": "text/html", ".css": "text/css", ".js": "text/javascript",
+    ".wasm": "application/wasm" };
 
 // Serves folders over HTTP on 127.0.0.1 at a free port; resolves to the server. `routes` maps a
 // path prefix to { folder, index } (index.html by default) or to { html } for a page of its own;
 // a plain folder serves it at "/". `damage` names files to serve otherwise, as a broken
 // deployment would: "missing" (404) or "zeroed" (whole, but its second half overwritten with
-// zeros).
-export function serve(routes, damage = {}) {
+// zeros); `headers` go with every response (a Content-Security-Policy, say).
+export function serve(routes, { damage = {}, headers = {} } = {}) {
     const table = typeof routes === "string" ? { "/": { folder: routes } } : routes;
     const prefixes = Object.keys(table).sort((a, b) => b.length - a.length);
     const server = http.createServer((request, response) => {
@@ -73,7 +74,7 @@ export function serve(routes, damage = {}) {
         const prefix = prefixes.find((p) => name.startsWith(p));
         const route = table[prefix];
         if (route?.html !== undefined) {
-            response.writeHead(200, { "Content-Type": "text/html" }).end(route.html);
+            response.writeHead(200, { ...headers, "Content-Type": "text/html" }).end(route.html);
             return;
         }
         const folder = route && path.resolve(route.folder);
@@ -86,7 +87,7 @@ export function serve(routes, damage = {}) {
             response.writeHead(404).end();
             return;
         }
-        response.writeHead(200, { "Content-Type": types[path.extname(file)] ?? "text/plain" });
+        response.writeHead(200, { ...headers, "Content-Type": types[path.extname(file)] ?? "text/plain" });
         if (how === "zeroed") {
             const bytes = fs.readFileSync(file);
             response.end(bytes.fill(0, Math.floor(bytes.length / 2)));

@@ -7,7 +7,8 @@
 //   ENGINE: chromium | firefox; TOOLS: the folder of judge-picture, die-with-parent and
 //   on-virtual-display; TITLE: the window's title, which the page's must be
 //   CASE: loads | turns | other-keys | escape | error-output | from-disk | missing-wasm |
-//         damaged-wasm | missing-js | context-loss | keys-stay-the-browsers | no-webgl
+//         damaged-wasm | missing-js | context-loss | keys-stay-the-browsers | no-webgl |
+//         keyboard-alone | stop | reduced-motion | strict-policy | policy-forbids-wasm
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
@@ -88,6 +89,8 @@ class PageTest {
         page.on("console", (m) => this.problems.push(`console ${m.type()}: ${m.text()}`));
         page.on("pageerror", (e) => this.problems.push(`page error: ${e.message}`));
         page.on("requestfailed", (r) => this.problems.push(`request failed: ${r.url()}`));
+        this.requests = []; // every URL the page asked for
+        page.on("request", (r) => this.requests.push(r.url()));
         page.on("response", (r) => {
             if (r.status() >= 400) {
                 this.problems.push(`HTTP ${r.status()}: ${r.url()}`);
@@ -163,10 +166,48 @@ async function failsToStart(t, why) {
     return text;
 }
 
-// The toolchain reports a .wasm it could not fetch or compile, and the page passes that on.
-async function failsToLoadTheWasm(t) {
-    await failsToStart(t, /^The program failed to load/);
-    check(t.problems.length > 0, "the console has nothing on the failure");
+// A .wasm that is missing or damaged: the page says so in plain words (the toolchain's own go to
+// the console), fetched it once, and nothing throws after the message.
+function failsToLoadTheWasm(how) {
+    return async (t) => {
+        const text = await failsToStart(t,
+            new RegExp(`^The program could not be loaded: spinning-triangle\\.wasm is ${how}`));
+        check(!/Aborted|ASSERTIONS|RuntimeError|-s /.test(text), `the page shows the toolchain's words: "${text}"`);
+        // A moment for anything that would follow the message (a second fetch, an exception).
+        await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+        const fetched = t.requests.filter((url) => url.endsWith("/spinning-triangle.wasm"));
+        check(fetched.length === 1, `the .wasm was asked for ${fetched.length} times`);
+        const thrown = t.problems.filter((p) => p.startsWith("page error"));
+        check(thrown.length === 0, `something was thrown:\n  ${thrown.join("\n  ")}`);
+        check(t.problems.length > 0, "the console has nothing on the failure");
+    };
+}
+
+// The page's status line, once it says that the program ended with status 0.
+const endedWithZero = /^The program has ended \(exit status 0\)\.$/;
+
+// Frames drawn by a program that started in a new document (after a reload).
+async function drawsInANewDocument(t, what) {
+    await waitUntil(async () => {
+        try {
+            return await t.page.evaluate(() => window.beforeTheReload === undefined &&
+                window.drawCalls > 0);
+        } catch {
+            return false; // the old document went away under the call
+        }
+    }, 20000, what);
+}
+
+// Ends the program and checks, as Escape's case does, that no frame is drawn after the end.
+async function endsAndDrawsNoMore(t, end, what) {
+    await end();
+    await waitUntil(async () => endedWithZero.test(await t.status()), 10000, `the end after ${what}`);
+    const atEnd = await t.drawCalls();
+    // A timer of the page's own, set now, fires after any the program had pending (4 ms apart):
+    // had the program not ended, it would have drawn by then.
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
+    const later = await t.drawCalls();
+    check(later === atEnd, `${later - atEnd} frames were drawn after ${what}`);
 }
 
 const cases = {
@@ -210,17 +251,74 @@ const cases = {
 
     async escape(t) {
         await t.framesDrawn(1, 20000, "a frame");
-        await t.page.keyboard.press("Escape");
-        await waitUntil(async () => (await t.status()) !== "", 10000, "the status line");
-        check((await t.status()) === "ended with status 0", `the status line says "${await t.status()}"`);
-        const atEnd = await t.drawCalls();
-        // A timer of the page's own, set now, fires after any the program had pending (4 ms
-        // apart): had the program not ended, it would have drawn by then.
-        await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
-        const later = await t.drawCalls();
-        check(later === atEnd, `${later - atEnd} frames were drawn after Escape`);
+        await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
         await t.page.keyboard.press("a");
         t.quiet();
+    },
+
+    // A visitor with only a keyboard: Tab reaches the window, with a focus ring, and Escape ends
+    // the program; the focus goes to Run again, and Enter starts the program anew.
+    async "keyboard-alone"(t) {
+        await t.framesDrawn(1, 20000, "a frame");
+        await t.page.keyboard.press("Tab");
+        const focus = await t.page.evaluate(() => ({
+            id: document.activeElement.id,
+            name: document.activeElement.getAttribute("aria-label"),
+            ring: getComputedStyle(document.activeElement).outlineStyle,
+        }));
+        check(focus.id === "canvas", `Tab reached "${focus.id}", not the window`);
+        check(Boolean(focus.name), "the window has no accessible name");
+        check(focus.ring !== "none", "the focused window shows no focus ring");
+        await t.framesGoOn("Tab");
+        await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
+        const offered = await t.page.evaluate(() => [document.activeElement.textContent,
+            document.getElementById("control").hidden]);
+        check(offered.join() === "Run again,false", `after the end the focus is on "${offered[0]}"`);
+        await t.page.evaluate(() => { window.beforeTheReload = true; });
+        await t.page.keyboard.press("Enter");
+        await drawsInANewDocument(t, "the program to run again");
+        await t.framesDrawn(2, 20000, "frames after Run again");
+        await t.showsItsFrame();
+        t.quiet();
+    },
+
+    // Stop, from the keyboard, ends the program as Escape does, with the same status.
+    async stop(t) {
+        await t.framesDrawn(1, 20000, "a frame");
+        const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
+        check(label === "Stop", `the page offers "${label}", not Stop`);
+        await t.page.focus("#control");
+        await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Enter"), "Stop");
+        t.quiet();
+    },
+
+    // With reduced motion asked for, nothing moves until the visitor asks: then it runs.
+    async "reduced-motion"(t) {
+        await waitUntil(async () => /reduced motion/i.test(await t.status()), 20000,
+            "the page to say that it waits");
+        await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+        check((await t.drawCalls()) === 0, "frames were drawn before Start");
+        const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
+        check(label === "Start", `the page offers "${label}", not Start`);
+        await t.page.focus("#control");
+        await t.page.keyboard.press("Enter");
+        await t.framesDrawn(10, 20000, "frames after Start");
+        await t.showsItsFrame();
+        check((await t.status()) === "", `the status line says "${await t.status()}"`);
+        t.quiet();
+    },
+
+    // Under a strict Content-Security-Policy that allows WebAssembly, the page runs as ever.
+    async "strict-policy"(t) {
+        await t.framesDrawn(10, 20000, "10 frames");
+        await t.showsItsFrame();
+        check((await t.status()) === "", `the status line says "${await t.status()}"`);
+        t.quiet();
+    },
+
+    // A policy that forbids WebAssembly: the page says so.
+    async "policy-forbids-wasm"(t) {
+        await failsToStart(t, /security policy forbids WebAssembly/);
     },
 
     // The page drops the toolchain's start-up notices from the program's error output (the
@@ -235,15 +333,15 @@ const cases = {
     },
 
     async "from-disk"(t) {
-        const text = await failsToStart(t, /opened from disk/);
+        const text = await failsToStart(t, /Opened from disk/);
         check(/scripts\/run --web/.test(text), `the page names no way to serve it: "${text}"`);
     },
 
-    "missing-wasm": failsToLoadTheWasm,
-    "damaged-wasm": failsToLoadTheWasm,
+    "missing-wasm": failsToLoadTheWasm("missing"),
+    "damaged-wasm": failsToLoadTheWasm("damaged"),
 
     async "missing-js"(t) {
-        await failsToStart(t, /^The program failed to load: spinning-triangle\.js/);
+        await failsToStart(t, /^The program could not be loaded: spinning-triangle\.js/);
     },
 
     // The browser takes the WebGL context away and gives it back: the page says so, then the
@@ -274,7 +372,7 @@ const cases = {
         check((await t.status()) === "", `the status line says "${await t.status()}"`);
         t.quiet();
         await t.page.keyboard.press("Escape");
-        await waitUntil(async () => (await t.status()) === "ended with status 0", 10000,
+        await waitUntil(async () => endedWithZero.test(await t.status()), 10000,
             "Escape to end the program");
     },
 
@@ -323,14 +421,27 @@ async function main() {
             "damaged-wasm": { "spinning-triangle.wasm": "zeroed" },
             "missing-js": { "spinning-triangle.js": "missing" },
         }[caseName];
-        server = await serve(path.resolve(dist), damage);
+        // The strict policy that the page must run under, and one without WebAssembly.
+        const strict = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src data:";
+        const policy = {
+            "strict-policy": strict,
+            "policy-forbids-wasm": strict.replace(" 'wasm-unsafe-eval'", ""),
+        }[caseName];
+        server = await serve(path.resolve(dist),
+            { damage, headers: policy ? { "Content-Security-Policy": policy } : {} });
         browser = await launchBrowser(engine, {
             workDir, tools,
             chromiumFlags: caseName === "no-webgl" ? ["--disable-webgl"] : [],
-            firefoxPrefs: caseName === "no-webgl" ? { "webgl.disabled": true } : {},
+            firefoxPrefs: {
+                ...(caseName === "no-webgl" ? { "webgl.disabled": true } : {}),
+                ...(caseName === "reduced-motion" ? { "ui.prefersReducedMotion": 1 } : {}),
+            },
         });
         const page = await browser.newPage();
         const t = new PageTest(page, workDir);
+        if (caseName === "reduced-motion" && engine === "chromium") {
+            await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+        }
         await page.evaluateOnNewDocument(instrumentPage);
         const address = caseName === "from-disk"
             ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
