@@ -329,22 +329,23 @@ TEST_F(NativeProgram, NoMemoryErrorsUnderValgrind)
                        "--keep-debuginfo=yes",
                        "--suppressions=" + std::string(VALGRIND_SUPPRESSIONS),
                        "--log-file=" + log};
-    ASSERT_TRUE(launchWith(options, 120s)) << "log in " << log;
+    // What valgrind said, for a failure: it writes to its log, not to stderr.
+    auto report = [&] {
+        std::ifstream in(log);
+        return "the log is " + log + ":\n" +
+               std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    ASSERT_TRUE(launchWith(options, 120s)) << report();
     // A few frames, each slow under valgrind.
     for (int i = 0; i < 3; ++i) {
-        ASSERT_TRUE(stillTurning(60s)) << "log in " << log;
+        ASSERT_TRUE(stillTurning(60s)) << report();
     }
     pressEscape();
     const auto status = program_->waitForExit(60s);
     if (!status) {
         FAIL() << "valgrind run did not end";
     }
-    std::ifstream in(log);
-    const std::string report((std::istreambuf_iterator<char>(in)),
-                             std::istreambuf_iterator<char>());
-    EXPECT_TRUE(status->exited && status->code == 0)
-        << describe(*status) << "; the log is " << log << ":\n"
-        << report;
+    EXPECT_TRUE(status->exited && status->code == 0) << describe(*status) << "; " << report();
     if (!HasFailure()) {
         std::remove(log.c_str());
     }
