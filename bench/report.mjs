@@ -39,6 +39,19 @@ export function printTable(heading, results, what) {
         `(lowest-highest) of the ratios within one round, whose ${what} run back to back.`);
 }
 
+// Lighthouse's view of the page beside the peer's: `audits` is { program, peer }, each with its
+// performance score and first contentful paint.
+export function printLighthouse(heading, audits) {
+    const show = (x) => (x === null || x === undefined ? "none" : fmt(x));
+    console.log("");
+    console.log(heading);
+    console.log("");
+    console.log("| measure | program | peer |");
+    console.log("|---|---|---|");
+    console.log(`| Lighthouse performance score (higher is better) | ${show(audits.program.scores.performance)} | ${show(audits.peer.scores.performance)} |`);
+    console.log(`| first contentful paint, ms (lower is better) | ${show(audits.program.firstContentfulPaintMs)} | ${show(audits.peer.firstContentfulPaintMs)} |`);
+}
+
 // The desktop benchmark's results file, as printTable takes it.
 function readDesktopResults(file) {
     const results = { program: [], floor: [], peer: [] };

@@ -9,12 +9,15 @@ import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { launchBrowser, serve } from "../../tests/web/browser.mjs";
-import { printTable } from "../report.mjs";
+import { audit } from "../../tests/web/lighthouse.mjs";
+import { printLighthouse, printTable } from "../report.mjs";
 
 const [dist, anchors, rounds, seconds] = process.argv.slice(2);
 let version = "Chromium"; // the browser's own words, once it has started
+// Each page's files, its first the one its address serves: for the program, all of dist/.
 const pages = {
-    program: { folder: path.resolve(dist), files: ["index.html", "spinning-triangle.js", "spinning-triangle.wasm"] },
+    program: { folder: path.resolve(dist), files: fs.readdirSync(dist).sort((a, b) =>
+        (b === "index.html") - (a === "index.html")) },
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
 };
@@ -129,10 +132,21 @@ function sizes(name) {
 
 const server = await serve(routes);
 const results = { program: [], floor: [], peer: [] };
+const audits = {};
 try {
     for (let round = 0; round < Number(rounds); round += 1) {
         for (const name of ["program", "floor", "peer"]) {
             results[name].push({ ...sizes(name), ...(await measure(name, server.address().port)) });
+        }
+    }
+    // Lighthouse's mobile preset, once for the page and once for the peer.
+    for (const name of ["program", "peer"]) {
+        const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-bench-"));
+        try {
+            audits[name] = await audit(`http://127.0.0.1:${server.address().port}/${name}/`,
+                "mobile", workDir);
+        } finally {
+            fs.rmSync(workDir, { recursive: true, force: true });
         }
     }
 } catch (error) {
@@ -144,3 +158,4 @@ try {
 
 printTable(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
     `${seconds}s of steady state each`, results, "pages");
+printLighthouse(`Lighthouse, mobile preset, in headless ${version}`, audits);
