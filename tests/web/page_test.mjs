@@ -350,7 +350,7 @@ const cases = {
     async "context-loss"(t) {
         await t.framesDrawn(10, 20000, "10 frames");
         await t.page.evaluate(() => {
-            window.beforeTheLoss = true;
+            window.beforeTheReload = true;
             window.loseContext = document.getElementById("canvas").getContext("webgl")
                 .getExtension("WEBGL_lose_context");
             window.loseContext.loseContext();
@@ -359,14 +359,7 @@ const cases = {
             "the page to say that the context was lost");
         await t.page.evaluate(() => window.loseContext.restoreContext());
         // The page starts the program again in a new document.
-        await waitUntil(async () => {
-            try {
-                return await t.page.evaluate(() => window.beforeTheLoss === undefined &&
-                    window.drawCalls > 0);
-            } catch {
-                return false; // the old document went away under the call
-            }
-        }, 20000, "the program to start again");
+        await drawsInANewDocument(t, "the program to start again");
         await t.framesDrawn(20, 20000, "20 frames after the restart");
         await t.showsItsFrame();
         check((await t.status()) === "", `the status line says "${await t.status()}"`);
