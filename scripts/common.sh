@@ -74,12 +74,13 @@ firefox_packages() {
     node "$(repo_root)/tests/web/browser.mjs" which firefox >/dev/null 2>&1 || echo firefox-esr
 }
 
-# node, then the browser: browser_packages asks node which browser is there.
-install_chromium() {
+# install_browsers [firefox]: node, then Chromium (and Firefox when asked): the browser
+# packages ask node which browsers are there.
+install_browsers() {
     local packages
     mapfile -t packages < <(node_packages)
     [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
-    mapfile -t packages < <(browser_packages)
+    mapfile -t packages < <(browser_packages; [ "${1:-}" != firefox ] || firefox_packages)
     [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
 }
 

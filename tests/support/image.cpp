@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 
-void writePpm(const Image& image, const std::string& path)
+bool writePpm(const Image& image, const std::string& path)
 {
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) {
-        return;
+        return false;
     }
     std::fprintf(file, "P6\n%d %d\n255\n", image.width, image.height);
     for (const Rgb& p : image.pixels) {
@@ -22,7 +22,7 @@ void writePpm(const Image& image, const std::string& path)
                                         static_cast<unsigned char>(p.b)};
         std::fwrite(bytes, 1, 3, file);
     }
-    std::fclose(file);
+    return std::fclose(file) == 0;
 }
 
 bool readPpm(const std::string& path, Image& image)
@@ -219,11 +219,7 @@ bool isPng(const std::string& path)
 
 bool writeImage(const Image& image, const std::string& path)
 {
-    if (isPng(path)) {
-        return writePng(image, path);
-    }
-    writePpm(image, path);
-    return true;
+    return isPng(path) ? writePng(image, path) : writePpm(image, path);
 }
 
 bool readImage(const std::string& path, Image& image)

@@ -21,8 +21,9 @@ struct Image {
     const Rgb& at(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
-// Writes the image as a binary PPM (P6, maxval 255), to look at when a comparison fails.
-void writePpm(const Image& image, const std::string& path);
+// Writes the image as a binary PPM (P6, maxval 255), to look at when a comparison fails. False
+// if the file could not be written.
+bool writePpm(const Image& image, const std::string& path);
 
 // Reads a binary PPM (P6, maxval 255). False if the file is not one.
 bool readPpm(const std::string& path, Image& image);

@@ -65,7 +65,9 @@ const types = { ".html": "text/html", ".css": "text/css", ".js": "text/javascrip
 // path prefix to { folder, index } (index.html by default) or to { html } for a page of its own;
 // a plain folder serves it at "/". `damage` names files to serve otherwise, as a broken
 // deployment would: "missing" (404) or "zeroed" (whole, but its second half overwritten with
-// zeros); `headers` go with every response (a Content-Security-Policy, say).
+// zeros); `headers` go with every response (a Content-Security-Policy, say). A module cut off in
+// the middle is not offered: Firefox 140 ESR (Debian 12 before its security updates) went down
+// whole when it compiled one as it streamed in, which no page can report.
 export function serve(routes, { damage = {}, headers = {} } = {}) {
     const table = typeof routes === "string" ? { "/": { folder: routes } } : routes;
     const prefixes = Object.keys(table).sort((a, b) => b.length - a.length);
@@ -82,8 +84,8 @@ export function serve(routes, { damage = {}, headers = {} } = {}) {
         const file = route && path.join(folder, rest === "" ? route.index ?? "index.html"
             : path.normalize(rest));
         const how = file && damage[path.basename(file)];
-        if (!file || !file.startsWith(folder + path.sep) || !fs.existsSync(file) ||
-            how === "missing") {
+        const isFile = file && fs.statSync(file, { throwIfNoEntry: false })?.isFile();
+        if (!isFile || !file.startsWith(folder + path.sep) || how === "missing") {
             response.writeHead(404).end();
             return;
         }
