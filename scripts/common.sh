@@ -91,6 +91,31 @@ BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-d
 # scripts, needs besides: X11 with XTest, zlib for its PNG, and Xvfb.
 DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev zlib1g-dev xvfb)
 
+# run_workflow SOURCE NAME: runs the steps of the workflow preset NAME of SOURCE/CMakePresets.json
+# one by one, each with its own tool (cmake, ctest, cpack), and trusts each tool's own exit
+# status. Not `cmake --workflow`: CMake 3.25's returns 0 when its test step's ctest is killed by
+# a signal, which would pass a killed test run as green.
+run_workflow() {
+    local source=$1 name=$2 steps type preset status
+    steps=$(cmake -DPRESETS="$source/CMakePresets.json" -DWORKFLOW="$name" \
+        -P "$(repo_root)/cmake/workflow-steps.cmake") || return 1
+    while read -r -u 3 type preset; do
+        status=0
+        case $type in
+            configure) (cd "$source" && cmake --preset "$preset") || status=$? ;;
+            build) (cd "$source" && cmake --build --preset "$preset") || status=$? ;;
+            test) (cd "$source" && ctest --preset "$preset") || status=$? ;;
+            package) (cd "$source" && cpack --preset "$preset") || status=$? ;;
+            *) printf 'error: the workflow %s has a step of unknown type %s\n' "$name" "$type"; return 1 ;;
+        esac
+        if [ "$status" -ne 0 ]; then
+            printf 'error: the %s step %s of the workflow %s failed (status %s)\n' \
+                "$type" "$preset" "$name" "$status"
+            return 1
+        fi
+    done 3<<<"$steps"
+}
+
 # workflow NAME [--show]: runs the workflow preset NAME of CMakePresets.json (configure, build,
 # and test or package where it has them), as many jobs at a time as there are cores. Its output
 # goes to build/NAME.log; it is shown as it comes with --show, and otherwise when it fails.
@@ -98,14 +123,14 @@ workflow() {
     local name=$1 show=${2:-} root
     root=$(repo_root)
     mkdir -p "$root/build"
-    local log="$root/build/$name.log" run=(cmake --workflow --preset "$name")
+    local log="$root/build/$name.log"
     export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
     export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
     if [ "$show" = --show ]; then
-        (cd "$root" && "${run[@]}") 2>&1 | tee "$log" \
+        run_workflow "$root" "$name" 2>&1 | tee "$log" \
             || die "the workflow $name failed (its output is above and in $log)"
     else
-        (cd "$root" && "${run[@]}") >"$log" 2>&1 \
+        run_workflow "$root" "$name" >"$log" 2>&1 \
             || { cat "$log"; die "the workflow $name failed (its output is above and in $log)"; }
     fi
 }

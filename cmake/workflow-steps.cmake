@@ -1,0 +1,26 @@
+# Prints the steps of one workflow preset of a CMakePresets.json, one "TYPE PRESET" line each,
+# so that scripts/common.sh can run them one by one and trust each tool's own exit status.
+# (CMake 3.25's `cmake --workflow` reports success when its test step's ctest dies from a
+# signal, so a killed test run would pass as green.)
+# Usage: cmake -DPRESETS=CMakePresets.json -DWORKFLOW=NAME -P workflow-steps.cmake
+file(READ "${PRESETS}" json)
+string(JSON count ERROR_VARIABLE error LENGTH "${json}" workflowPresets)
+if(error)
+    message(FATAL_ERROR "${PRESETS} has no workflow presets")
+endif()
+math(EXPR last "${count} - 1")
+foreach(i RANGE ${last})
+    string(JSON name GET "${json}" workflowPresets ${i} name)
+    if(NOT name STREQUAL WORKFLOW)
+        continue()
+    endif()
+    string(JSON steps LENGTH "${json}" workflowPresets ${i} steps)
+    math(EXPR last_step "${steps} - 1")
+    foreach(j RANGE ${last_step})
+        string(JSON type GET "${json}" workflowPresets ${i} steps ${j} type)
+        string(JSON preset GET "${json}" workflowPresets ${i} steps ${j} name)
+        execute_process(COMMAND ${CMAKE_COMMAND} -E echo "${type} ${preset}")
+    endforeach()
+    return()
+endforeach()
+message(FATAL_ERROR "${PRESETS} has no workflow preset named ${WORKFLOW}")
