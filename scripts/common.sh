@@ -57,12 +57,12 @@ install_npm_packages() {
 }
 
 # The packages that give this machine a browser for the page: Debian's chromium unless
-# tests/web/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
+# tools/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
 # node, which node_packages brings first), and, for a user who is not root, Chromium's setuid
 # sandbox, which it needs where user namespaces are not to be had (containers, chroots).
 browser_packages() {
     local browser
-    browser=$(node "$(repo_root)/tests/web/browser.mjs" which chromium 2>/dev/null) || browser=""
+    browser=$(node "$(repo_root)/tools/browser.mjs" which chromium 2>/dev/null) || browser=""
     [ -n "$browser" ] || { browser=chromium; echo chromium; }
     if [ "$(basename "$browser")" = chromium ] && [ "$(id -u)" -ne 0 ]; then
         echo chromium-sandbox
@@ -71,7 +71,7 @@ browser_packages() {
 
 # Firefox for the page's tests, the same way: Debian's firefox-esr unless there is a Firefox.
 firefox_packages() {
-    node "$(repo_root)/tests/web/browser.mjs" which firefox >/dev/null 2>&1 || echo firefox-esr
+    node "$(repo_root)/tools/browser.mjs" which firefox >/dev/null 2>&1 || echo firefox-esr
 }
 
 # install_browsers [firefox]: node, then Chromium (and Firefox when asked): the browser
@@ -87,9 +87,9 @@ install_browsers() {
 # What building the program needs.
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
     libgl1-mesa-dri libglx-mesa0)
-# What tests/tools/on-virtual-display, which shows the program on a virtual display for the
-# scripts, needs besides: X11 with XTest, zlib for its PNG, and Xvfb.
-DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev zlib1g-dev xvfb)
+# What tools/on-virtual-display, which shows the program on a virtual display for the
+# scripts, needs besides: X11 with XTest, libpng for its PNG, and Xvfb.
+DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev libpng-dev xvfb)
 
 # run_workflow SOURCE NAME: runs the steps of the workflow preset NAME of SOURCE/CMakePresets.json
 # one by one, each with its own tool (cmake, ctest, cpack), and trusts each tool's own exit

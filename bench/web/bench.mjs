@@ -8,8 +8,8 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { launchBrowser, serve } from "../../tests/web/browser.mjs";
-import { audit } from "../../tests/web/lighthouse.mjs";
+import { launchBrowser, serve } from "../../tools/browser.mjs";
+import { audit } from "../../tools/lighthouse.mjs";
 import { printLighthouse, printTable } from "../report.mjs";
 
 const [dist, anchors, rounds, seconds] = process.argv.slice(2);

@@ -1,9 +1,10 @@
 // The program's one window and its event loop, shared with the benchmark's programs so that they
-// measure the very same window. Its title and size are here too, where the tools that find and
-// judge the window read them.
+// measure the very same window. Its title (configured from CMake) and size are here too, where
+// the tools that find and judge the window read them.
 #pragma once
 
-inline constexpr const char* mainWindowTitle = "OpenGL glut Sample";
+#include "shell/window_title.h"
+
 inline constexpr int mainWindowSize = 256; // width and height, in pixels
 
 // Hands the command line to GLUT, opens the window of mainWindowSize by mainWindowSize titled

@@ -1,30 +1,25 @@
-// The web page in a browser driven by puppeteer-core through browser.mjs: Chromium headless, or
-// Firefox on a private virtual display. The page is served from the built dist/ folder by a
-// small server in this process, and looked at through the canvas's pixels (judged by
+// The web page in a browser driven by puppeteer-core through tools/browser.mjs: Chromium
+// headless, or Firefox on a private virtual display. The page is served from the built dist/
+// folder by a small server in this process, and looked at through the canvas's pixels (judged by
 // judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls, which
-// count the frames from outside the program.
-// Usage: node page_test.mjs CASE ENGINE DIST TOOLS TITLE
+// count the frames from outside the program. Each case is a node:test test, run in a browser and
+// a server of its own; CTest finds the cases in this file (tests/web/CMakeLists.txt).
+// Usage: node --test-name-pattern='^CASE$' page_test.mjs ENGINE DIST TOOLS
 //   ENGINE: chromium | firefox; TOOLS: the folder of judge-picture, die-with-parent and
-//   on-virtual-display; TITLE: the window's title, which the page's must be
-//   CASE: loads | turns | other-keys | escape | error-output | from-disk | missing-wasm |
-//         damaged-wasm | missing-js | context-loss | keys-stay-the-browsers | no-webgl |
-//         keyboard-alone | stop | reduced-motion | strict-policy | policy-forbids-wasm
+//   on-virtual-display. With SPINNING_TRIANGLE_LIST_CASES=1 every case is skipped, which lists
+//   them in the test runner's report.
+import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { launchBrowser, serve } from "./browser.mjs";
+import { launchBrowser, serve } from "../../tools/browser.mjs";
 
-const [caseName, engine, dist, tools, title] = process.argv.slice(2);
-const judgePicture = path.join(tools, "judge-picture");
-
-class Failure extends Error {}
-function check(condition, message) {
-    if (!condition) {
-        throw new Failure(message);
-    }
-}
+const [engine, dist, tools] = process.argv.slice(2);
+const listOnly = process.env.SPINNING_TRIANGLE_LIST_CASES === "1";
+const judgePicture = tools ? path.join(tools, "judge-picture") : "";
 
 // The one way to wait here: poll a condition until it holds or the deadline passes.
 async function waitUntil(condition, timeoutMs, what) {
@@ -35,7 +30,7 @@ async function waitUntil(condition, timeoutMs, what) {
             return value;
         }
         if (Date.now() >= deadline) {
-            throw new Failure(`waited ${timeoutMs} ms for ${what}`);
+            assert.fail(`waited ${timeoutMs} ms for ${what}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
     }
@@ -82,9 +77,10 @@ function readCanvas() {
 }
 
 class PageTest {
-    constructor(page, workDir) {
+    constructor(page, workDir, caseName) {
         this.page = page;
         this.workDir = workDir;
+        this.caseName = caseName;
         this.problems = []; // console messages, page errors, failed requests
         page.on("console", (m) => this.problems.push(`console ${m.type()}: ${m.text()}`));
         page.on("pageerror", (e) => this.problems.push(`page error: ${e.message}`));
@@ -110,9 +106,9 @@ class PageTest {
         try {
             angle = Number(execFileSync(judgePicture, [ppm], { encoding: "utf8" }).trim());
         } catch {
-            const kept = path.resolve(`Web.${engine}.${caseName}.unexpected.ppm`);
+            const kept = path.resolve(`Web.${engine}.${this.caseName}.unexpected.ppm`);
             fs.copyFileSync(ppm, kept);
-            throw new Failure(`the canvas (${shot.width}x${shot.height}) shows no triangle at ` +
+            assert.fail(`the canvas (${shot.width}x${shot.height}) shows no triangle at ` +
                 `any angle after ${shot.draws} frames; saved as ${kept}`);
         }
         return { angle, draws: shot.draws };
@@ -134,8 +130,8 @@ class PageTest {
     // Frame k shows the triangle turned by k - 1 degrees, counter-clockwise.
     async showsItsFrame() {
         const { angle, draws } = await this.shown();
-        check(draws > 0, "the page shows a triangle although no frame was drawn");
-        check(angle === (draws - 1) % 360,
+        assert.ok(draws > 0, "the page shows a triangle although no frame was drawn");
+        assert.ok(angle === (draws - 1) % 360,
             `after ${draws} frames the canvas shows ${angle} degrees, not ${(draws - 1) % 360}`);
         return { angle, draws };
     }
@@ -144,11 +140,11 @@ class PageTest {
         const before = await this.showsItsFrame();
         await this.framesDrawn(before.draws + 1, 10000, `a frame after ${what}`);
         await this.showsItsFrame();
-        check((await this.status()) === "", `the status line says "${await this.status()}"`);
+        assert.ok((await this.status()) === "", `the status line says "${await this.status()}"`);
     }
 
     quiet() {
-        check(this.problems.length === 0, `the page was not quiet:\n  ${this.problems.join("\n  ")}`);
+        assert.ok(this.problems.length === 0, `the page was not quiet:\n  ${this.problems.join("\n  ")}`);
     }
 }
 
@@ -159,10 +155,10 @@ async function failsToStart(t, why) {
     try {
         text = await waitUntil(async () => t.status(), 20000, "a message on the page");
     } catch (error) {
-        throw new Failure(`${error.message}; the console had:\n  ${t.problems.join("\n  ")}`);
+        assert.fail(`${error.message}; the console had:\n  ${t.problems.join("\n  ")}`);
     }
-    check(why.test(text), `the page says "${text}"`);
-    check((await t.drawCalls()) === 0, "frames were drawn");
+    assert.ok(why.test(text), `the page says "${text}"`);
+    assert.ok((await t.drawCalls()) === 0, "frames were drawn");
     return text;
 }
 
@@ -172,14 +168,14 @@ function failsToLoadTheWasm(how) {
     return async (t) => {
         const text = await failsToStart(t,
             new RegExp(`^The program could not be loaded: spinning-triangle\\.wasm is ${how}`));
-        check(!/Aborted|ASSERTIONS|RuntimeError|-s /.test(text), `the page shows the toolchain's words: "${text}"`);
+        assert.ok(!/Aborted|ASSERTIONS|RuntimeError|-s /.test(text), `the page shows the toolchain's words: "${text}"`);
         // A moment for anything that would follow the message (a second fetch, an exception).
         await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
         const fetched = t.requests.filter((url) => url.endsWith("/spinning-triangle.wasm"));
-        check(fetched.length === 1, `the .wasm was asked for ${fetched.length} times`);
+        assert.ok(fetched.length === 1, `the .wasm was asked for ${fetched.length} times`);
         const thrown = t.problems.filter((p) => p.startsWith("page error"));
-        check(thrown.length === 0, `something was thrown:\n  ${thrown.join("\n  ")}`);
-        check(t.problems.length > 0, "the console has nothing on the failure");
+        assert.ok(thrown.length === 0, `something was thrown:\n  ${thrown.join("\n  ")}`);
+        assert.ok(t.problems.length > 0, "the console has nothing on the failure");
     };
 }
 
@@ -207,249 +203,243 @@ async function endsAndDrawsNoMore(t, end, what) {
     // had the program not ended, it would have drawn by then.
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
     const later = await t.drawCalls();
-    check(later === atEnd, `${later - atEnd} frames were drawn after ${what}`);
+    assert.ok(later === atEnd, `${later - atEnd} frames were drawn after ${what}`);
 }
 
-const cases = {
-    async loads(t) {
-        check((await t.page.title()) === title, `the title is "${await t.page.title()}"`);
-        const size = await t.page.$eval("#canvas", (c) => {
-            const box = c.getBoundingClientRect();
-            return [c.width, c.height, box.width, box.height];
-        });
-        check(size.join() === "256,256,256,256", `the canvas is ${size}, not 256 by 256`);
-        await t.framesDrawn(1, 20000, "a frame");
-        await t.showsItsFrame();
-        // A good while of running, and the console still has nothing to say.
-        await t.framesDrawn(100, 20000, "100 frames");
-        await t.showsItsFrame();
-        check((await t.status()) === "", `the status line says "${await t.status()}"`);
-        t.quiet();
-    },
+// The policy that the page must run under: strict, but for WebAssembly.
+const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src data:";
 
-    async turns(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        const first = await t.showsItsFrame();
-        await t.framesDrawn(first.draws + 20, 10000, "20 more frames");
-        const second = await t.showsItsFrame();
-        const frames = second.draws - first.draws;
-        check(frames < 360, `${frames} frames between the two looks: too many to tell turns apart`);
-        const turned = (second.angle - first.angle + 360) % 360;
-        check(turned === frames % 360,
-            `turned ${turned} degrees counter-clockwise in ${frames} frames`);
-        t.quiet();
-    },
-
-    async "other-keys"(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        for (const key of ["a", " ", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
-            await t.page.keyboard.press(key);
-            await t.framesGoOn(`pressing ${key}`);
-        }
-        t.quiet();
-    },
-
-    async escape(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
-        await t.page.keyboard.press("a");
-        t.quiet();
-    },
-
-    // A visitor with only a keyboard: Tab reaches the window, with a focus ring, and Escape ends
-    // the program; the focus goes to Run again, and Enter starts the program anew.
-    async "keyboard-alone"(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        await t.page.keyboard.press("Tab");
-        const focus = await t.page.evaluate(() => ({
-            id: document.activeElement.id,
-            name: document.activeElement.getAttribute("aria-label"),
-            ring: getComputedStyle(document.activeElement).outlineStyle,
-        }));
-        check(focus.id === "canvas", `Tab reached "${focus.id}", not the window`);
-        check(Boolean(focus.name), "the window has no accessible name");
-        check(focus.ring !== "none", "the focused window shows no focus ring");
-        await t.framesGoOn("Tab");
-        await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
-        const offered = await t.page.evaluate(() => [document.activeElement.textContent,
-            document.getElementById("control").hidden]);
-        check(offered.join() === "Run again,false", `after the end the focus is on "${offered[0]}"`);
-        await t.page.evaluate(() => { window.beforeTheReload = true; });
-        await t.page.keyboard.press("Enter");
-        await drawsInANewDocument(t, "the program to run again");
-        await t.framesDrawn(2, 20000, "frames after Run again");
-        await t.showsItsFrame();
-        t.quiet();
-    },
-
-    // Stop, from the keyboard, ends the program as Escape does, with the same status.
-    async stop(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
-        check(label === "Stop", `the page offers "${label}", not Stop`);
-        await t.page.focus("#control");
-        await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Enter"), "Stop");
-        t.quiet();
-    },
-
-    // With reduced motion asked for, nothing moves until the visitor asks: then it runs.
-    async "reduced-motion"(t) {
-        await waitUntil(async () => /reduced motion/i.test(await t.status()), 20000,
-            "the page to say that it waits");
-        await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
-        check((await t.drawCalls()) === 0, "frames were drawn before Start");
-        const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
-        check(label === "Start", `the page offers "${label}", not Start`);
-        await t.page.focus("#control");
-        await t.page.keyboard.press("Enter");
-        await t.framesDrawn(10, 20000, "frames after Start");
-        await t.showsItsFrame();
-        check((await t.status()) === "", `the status line says "${await t.status()}"`);
-        t.quiet();
-    },
-
-    // Under a strict Content-Security-Policy that allows WebAssembly, the page runs as ever.
-    async "strict-policy"(t) {
-        await t.framesDrawn(10, 20000, "10 frames");
-        await t.showsItsFrame();
-        check((await t.status()) === "", `the status line says "${await t.status()}"`);
-        t.quiet();
-    },
-
-    // A policy that forbids WebAssembly: the page says so.
-    async "policy-forbids-wasm"(t) {
-        await failsToStart(t, /security policy forbids WebAssembly/);
-    },
-
-    // The page drops the toolchain's start-up notices from the program's error output (the
-    // loads case sees a quiet console); any other line must still reach the console.
-    async "error-output"(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        const line = "spinning-triangle: a line on the error output";
-        await t.page.evaluate((text) => window.Module.printErr(text), line);
-        await waitUntil(async () => t.problems.some((p) => p.endsWith(line)), 10000,
-            "the line on the console");
-        check(t.problems.length === 1, `the console has more than the line:\n  ${t.problems.join("\n  ")}`);
-    },
-
-    async "from-disk"(t) {
-        const text = await failsToStart(t, /Opened from disk/);
-        check(/scripts\/run --web/.test(text), `the page names no way to serve it: "${text}"`);
-    },
-
-    "missing-wasm": failsToLoadTheWasm("missing"),
-    "damaged-wasm": failsToLoadTheWasm("damaged"),
-
-    async "missing-js"(t) {
-        await failsToStart(t, /^The program could not be loaded: spinning-triangle\.js/);
-    },
-
-    // The browser takes the WebGL context away and gives it back: the page says so, then the
-    // program starts again from its first frame, with nothing on the console, and Escape still
-    // ends it.
-    async "context-loss"(t) {
-        await t.framesDrawn(10, 20000, "10 frames");
-        await t.page.evaluate(() => {
-            window.beforeTheReload = true;
-            window.loseContext = document.getElementById("canvas").getContext("webgl")
-                .getExtension("WEBGL_lose_context");
-            window.loseContext.loseContext();
-        });
-        await waitUntil(async () => /graphics context was lost/.test(await t.status()), 10000,
-            "the page to say that the context was lost");
-        await t.page.evaluate(() => window.loseContext.restoreContext());
-        // The page starts the program again in a new document.
-        await drawsInANewDocument(t, "the program to start again");
-        await t.framesDrawn(20, 20000, "20 frames after the restart");
-        await t.showsItsFrame();
-        check((await t.status()) === "", `the status line says "${await t.status()}"`);
-        t.quiet();
-        await t.page.keyboard.press("Escape");
-        await waitUntil(async () => endedWithZero.test(await t.status()), 10000,
-            "Escape to end the program");
-    },
-
-    // The program ignores every key but Escape, so the browser keeps those keys' own actions:
-    // Tab and Shift+Tab move the focus off the page, Space scrolls.
-    async "keys-stay-the-browsers"(t) {
-        await t.framesDrawn(1, 20000, "a frame");
-        await t.page.evaluate(() => {
-            window.cancelledKeys = [];
-            window.addEventListener("keydown", (event) => {
-                if (event.defaultPrevented) {
-                    window.cancelledKeys.push(event.key);
-                }
-            });
-        });
-        for (const key of [" ", "a", "Enter"]) {
-            await t.page.keyboard.press(key);
-        }
-        await t.page.keyboard.down("Shift");
-        await t.page.keyboard.press("Tab");
-        await t.page.keyboard.up("Shift");
-        await t.page.keyboard.press("Tab");
-        const cancelled = await t.page.evaluate(() => window.cancelledKeys);
-        check(cancelled.length === 0, `the page kept these keys from the browser: ${cancelled}`);
-        await t.framesGoOn("the keys");
-        t.quiet();
-    },
-
-    async "no-webgl"(t) {
-        const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
-        check(/needs WebGL/.test(text), `the page says "${text}"`);
-        check((await t.drawCalls()) === 0, "frames were drawn");
-        t.quiet();
-    },
-};
-
-async function main() {
-    check(caseName in cases, `no such case: ${caseName}; the cases are ${Object.keys(cases)}`);
-    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
-    let server;
-    let browser;
-    // Whatever happens from here on, the work folder, the server and the browser go.
-    try {
-        const damage = {
-            "missing-wasm": { "spinning-triangle.wasm": "missing" },
-            "damaged-wasm": { "spinning-triangle.wasm": "zeroed" },
-            "missing-js": { "spinning-triangle.js": "missing" },
-        }[caseName];
-        // The strict policy that the page must run under, and one without WebAssembly.
-        const strict = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src data:";
-        const policy = {
-            "strict-policy": strict,
-            "policy-forbids-wasm": strict.replace(" 'wasm-unsafe-eval'", ""),
-        }[caseName];
-        server = await serve(path.resolve(dist),
-            { damage, headers: policy ? { "Content-Security-Policy": policy } : {} });
-        browser = await launchBrowser(engine, {
-            workDir, tools,
-            chromiumFlags: caseName === "no-webgl" ? ["--disable-webgl"] : [],
-            firefoxPrefs: {
-                ...(caseName === "no-webgl" ? { "webgl.disabled": true } : {}),
-                ...(caseName === "reduced-motion" ? { "ui.prefersReducedMotion": 1 } : {}),
-            },
-        });
-        const page = await browser.newPage();
-        const t = new PageTest(page, workDir);
-        if (caseName === "reduced-motion" && engine === "chromium") {
-            await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
-        }
-        await page.evaluateOnNewDocument(instrumentPage);
-        const address = caseName === "from-disk"
-            ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
-            : `http://127.0.0.1:${server.address().port}/`;
-        await page.goto(address, { waitUntil: "load" });
-        await cases[caseName](t);
-        console.log(`ok: ${caseName} in ${engine}`);
-    } finally {
-        await browser?.close();
-        server?.close();
-        fs.rmSync(workDir, { recursive: true, force: true });
+// pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
+// of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
+// that the server leaves out or zeroes), policy (a Content-Security-Policy), chromiumFlags and
+// firefoxPrefs, reducedMotion, fromDisk (the page opened as a file).
+function pageCase(name, settings, body) {
+    if (body === undefined) {
+        [settings, body] = [{}, settings];
     }
+    test(name, { skip: listOnly }, async () => {
+        const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
+        let server;
+        let browser;
+        // Whatever happens from here on, the work folder, the server and the browser go.
+        try {
+            server = await serve(path.resolve(dist), { damage: settings.damage,
+                headers: settings.policy ? { "Content-Security-Policy": settings.policy } : {} });
+            browser = await launchBrowser(engine, {
+                workDir, tools,
+                chromiumFlags: settings.chromiumFlags ?? [],
+                firefoxPrefs: {
+                    ...settings.firefoxPrefs,
+                    ...(settings.reducedMotion ? { "ui.prefersReducedMotion": 1 } : {}),
+                },
+            });
+            const page = await browser.newPage();
+            const t = new PageTest(page, workDir, name);
+            if (settings.reducedMotion && engine === "chromium") {
+                await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+            }
+            await page.evaluateOnNewDocument(instrumentPage);
+            const address = settings.fromDisk
+                ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
+                : `http://127.0.0.1:${server.address().port}/`;
+            await page.goto(address, { waitUntil: "load" });
+            await body(t);
+        } finally {
+            await browser?.close();
+            server?.close();
+            fs.rmSync(workDir, { recursive: true, force: true });
+        }
+    });
 }
 
-main().catch((error) => {
-    console.error(error instanceof Failure ? `FAIL: ${error.message}` : error);
-    process.exit(1);
+pageCase("loads", async (t) => {
+    // The page's title is the window's, as the program must show it.
+    assert.equal(await t.page.title(), "OpenGL glut Sample", "the page's title");
+    const size = await t.page.$eval("#canvas", (c) => {
+        const box = c.getBoundingClientRect();
+        return [c.width, c.height, box.width, box.height];
+    });
+    assert.ok(size.join() === "256,256,256,256", `the canvas is ${size}, not 256 by 256`);
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.showsItsFrame();
+    // A good while of running, and the console still has nothing to say.
+    await t.framesDrawn(100, 20000, "100 frames");
+    await t.showsItsFrame();
+    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    t.quiet();
 });
+
+pageCase("turns", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    const first = await t.showsItsFrame();
+    await t.framesDrawn(first.draws + 20, 10000, "20 more frames");
+    const second = await t.showsItsFrame();
+    const frames = second.draws - first.draws;
+    assert.ok(frames < 360, `${frames} frames between the two looks: too many to tell turns apart`);
+    const turned = (second.angle - first.angle + 360) % 360;
+    assert.ok(turned === frames % 360,
+        `turned ${turned} degrees counter-clockwise in ${frames} frames`);
+    t.quiet();
+});
+
+pageCase("other-keys", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    for (const key of ["a", " ", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
+        await t.page.keyboard.press(key);
+        await t.framesGoOn(`pressing ${key}`);
+    }
+    t.quiet();
+});
+
+pageCase("escape", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
+    await t.page.keyboard.press("a");
+    t.quiet();
+});
+
+// A visitor with only a keyboard: Tab reaches the window, with a focus ring, and Escape ends
+// the program; the focus goes to Run again, and Enter starts the program anew.
+pageCase("keyboard-alone", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.page.keyboard.press("Tab");
+    const focus = await t.page.evaluate(() => ({
+        id: document.activeElement.id,
+        name: document.activeElement.getAttribute("aria-label"),
+        ring: getComputedStyle(document.activeElement).outlineStyle,
+    }));
+    assert.ok(focus.id === "canvas", `Tab reached "${focus.id}", not the window`);
+    assert.ok(Boolean(focus.name), "the window has no accessible name");
+    assert.ok(focus.ring !== "none", "the focused window shows no focus ring");
+    await t.framesGoOn("Tab");
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
+    const offered = await t.page.evaluate(() => [document.activeElement.textContent,
+        document.getElementById("control").hidden]);
+    assert.ok(offered.join() === "Run again,false", `after the end the focus is on "${offered[0]}"`);
+    await t.page.evaluate(() => { window.beforeTheReload = true; });
+    await t.page.keyboard.press("Enter");
+    await drawsInANewDocument(t, "the program to run again");
+    await t.framesDrawn(2, 20000, "frames after Run again");
+    await t.showsItsFrame();
+    t.quiet();
+});
+
+// Stop, from the keyboard, ends the program as Escape does, with the same status.
+pageCase("stop", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
+    assert.ok(label === "Stop", `the page offers "${label}", not Stop`);
+    await t.page.focus("#control");
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Enter"), "Stop");
+    t.quiet();
+});
+
+// With reduced motion asked for, nothing moves until the visitor asks: then it runs.
+pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
+    await waitUntil(async () => /reduced motion/i.test(await t.status()), 20000,
+        "the page to say that it waits");
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    assert.ok((await t.drawCalls()) === 0, "frames were drawn before Start");
+    const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
+    assert.ok(label === "Start", `the page offers "${label}", not Start`);
+    await t.page.focus("#control");
+    await t.page.keyboard.press("Enter");
+    await t.framesDrawn(10, 20000, "frames after Start");
+    await t.showsItsFrame();
+    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    t.quiet();
+});
+
+// Under a strict Content-Security-Policy that allows WebAssembly, the page runs as ever.
+pageCase("strict-policy", { policy: strictPolicy }, async (t) => {
+    await t.framesDrawn(10, 20000, "10 frames");
+    await t.showsItsFrame();
+    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    t.quiet();
+});
+
+// A policy that forbids WebAssembly: the page says so.
+pageCase("policy-forbids-wasm", { policy: strictPolicy.replace(" 'wasm-unsafe-eval'", "") }, async (t) => {
+    await failsToStart(t, /security policy forbids WebAssembly/);
+});
+
+// The page drops the toolchain's start-up notices from the program's error output (the
+// loads case sees a quiet console); any other line must still reach the console.
+pageCase("error-output", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    const line = "spinning-triangle: a line on the error output";
+    await t.page.evaluate((text) => window.Module.printErr(text), line);
+    await waitUntil(async () => t.problems.some((p) => p.endsWith(line)), 10000,
+        "the line on the console");
+    assert.ok(t.problems.length === 1, `the console has more than the line:\n  ${t.problems.join("\n  ")}`);
+});
+
+pageCase("from-disk", { fromDisk: true }, async (t) => {
+    const text = await failsToStart(t, /Opened from disk/);
+    assert.ok(/scripts\/run --web/.test(text), `the page names no way to serve it: "${text}"`);
+});
+
+pageCase("missing-wasm", { damage: { "spinning-triangle.wasm": "missing" } }, failsToLoadTheWasm("missing"));
+pageCase("damaged-wasm", { damage: { "spinning-triangle.wasm": "zeroed" } }, failsToLoadTheWasm("damaged"));
+
+pageCase("missing-js", { damage: { "spinning-triangle.js": "missing" } }, async (t) => {
+    await failsToStart(t, /^The program could not be loaded: spinning-triangle\.js/);
+});
+
+// The browser takes the WebGL context away and gives it back: the page says so, then the
+// program starts again from its first frame, with nothing on the console, and Escape still
+// ends it.
+pageCase("context-loss", async (t) => {
+    await t.framesDrawn(10, 20000, "10 frames");
+    await t.page.evaluate(() => {
+        window.beforeTheReload = true;
+        window.loseContext = document.getElementById("canvas").getContext("webgl")
+            .getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+    });
+    await waitUntil(async () => /graphics context was lost/.test(await t.status()), 10000,
+        "the page to say that the context was lost");
+    await t.page.evaluate(() => window.loseContext.restoreContext());
+    // The page starts the program again in a new document.
+    await drawsInANewDocument(t, "the program to start again");
+    await t.framesDrawn(20, 20000, "20 frames after the restart");
+    await t.showsItsFrame();
+    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    t.quiet();
+    await t.page.keyboard.press("Escape");
+    await waitUntil(async () => endedWithZero.test(await t.status()), 10000,
+        "Escape to end the program");
+});
+
+// The program ignores every key but Escape, so the browser keeps those keys' own actions:
+// Tab and Shift+Tab move the focus off the page, Space scrolls.
+pageCase("keys-stay-the-browsers", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.page.evaluate(() => {
+        window.cancelledKeys = [];
+        window.addEventListener("keydown", (event) => {
+            if (event.defaultPrevented) {
+                window.cancelledKeys.push(event.key);
+            }
+        });
+    });
+    for (const key of [" ", "a", "Enter"]) {
+        await t.page.keyboard.press(key);
+    }
+    await t.page.keyboard.down("Shift");
+    await t.page.keyboard.press("Tab");
+    await t.page.keyboard.up("Shift");
+    await t.page.keyboard.press("Tab");
+    const cancelled = await t.page.evaluate(() => window.cancelledKeys);
+    assert.ok(cancelled.length === 0, `the page kept these keys from the browser: ${cancelled}`);
+    await t.framesGoOn("the keys");
+    t.quiet();
+});
+
+pageCase("no-webgl", { chromiumFlags: ["--disable-webgl"], firefoxPrefs: { "webgl.disabled": true } }, async (t) => {
+    const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
+    assert.ok(/needs WebGL/.test(text), `the page says "${text}"`);
+    assert.ok((await t.drawCalls()) === 0, "frames were drawn");
+    t.quiet();
+});
+
