@@ -2,6 +2,8 @@
 // counts buffer swaps and notes when the first and the last happened, and at exit writes the
 // count, those times, the peak resident memory and the GL renderer to the file named by
 // FRAME_COUNTER_OUT. The program's own output stays untouched.
+#include "support/clock.h"
+
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
@@ -9,7 +11,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <string>
 
 namespace {
@@ -20,13 +21,6 @@ long long swaps = 0;
 long long firstSwapNs = 0;
 long long lastSwapNs = 0;
 std::string renderer = "unknown";
-
-long long nowNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
 
 void report()
 {
@@ -60,7 +54,7 @@ extern "C" void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
         std::atexit(report);
     }
     real(dpy, drawable);
-    lastSwapNs = nowNs();
+    lastSwapNs = realtimeNs();
     if (swaps == 0) {
         firstSwapNs = lastSwapNs;
     }

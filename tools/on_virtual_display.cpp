@@ -9,6 +9,7 @@
 //                           [--env NAME=VALUE]... [--started-ns FILE] -- PROGRAM [ARGUMENT...]
 //        on-virtual-display --run -- COMMAND [ARGUMENT...]
 #include "shell/window.h"
+#include "support/clock.h"
 #include "support/image.h"
 #include "support/program.h"
 #include "support/virtual_display.h"
@@ -19,7 +20,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <fstream>
 #include <iostream>
 #include <memory>
@@ -97,13 +97,6 @@ int statusFor(const ExitStatus& status)
     return status.exited ? status.code : 128 + status.signal;
 }
 
-long long realtimeNs()
-{
-    timespec t{};
-    clock_gettime(CLOCK_REALTIME, &t);
-    return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
-}
-
 int runOnly(const Settings& settings, const std::string& display)
 {
     SpawnRequest request;
@@ -152,14 +145,7 @@ int showWindow(const Settings& settings, const std::string& display)
     if (!settings.startedNsFile.empty()) {
         std::ofstream(settings.startedNsFile) << startedNs << "\n";
     }
-    // The window, or the end of the program, whichever comes first.
-    Window window = 0;
-    waitUntil(
-        [&] {
-            window = findWindow(x, mainWindowTitle);
-            return window != 0 || !program->running();
-        },
-        60s);
+    const Window window = waitForWindowOrEnd(x, mainWindowTitle, *program, 60s);
     // The window stays open for the time asked, unless the program ends first.
     if (window != 0) {
         waitUntil([&] { return !program->running(); },

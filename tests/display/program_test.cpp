@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace std::chrono_literals;
+
 namespace {
 
 // The Linux build, started directly.
@@ -23,12 +25,14 @@ protected:
 
 // ---- Normal use ------------------------------------------------------------------------------
 
-TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
+TEST_F(NativeProgram, OpensOneWindowOfTheRightTitleSizeAndPlaceAndPrintsNothing)
 {
     ASSERT_TRUE(launch());
     // Frames later there is still just the one window.
     ASSERT_TRUE(stillTurning());
     EXPECT_EQ(topLevelWindows(x_).size(), 1U);
+    // The title the program must show, as the window system has it.
+    EXPECT_EQ(windowTitle(x_, window_), "OpenGL glut Sample");
     const Geometry g = windowGeometry(x_, window_);
     EXPECT_EQ(g.x, 100);
     EXPECT_EQ(g.y, 100);
@@ -41,17 +45,10 @@ TEST_F(NativeProgram, OpensOneWindowOfTheRightSizeAndPlaceAndPrintsNothing)
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
-// What the window got from GLX: RGBA, double-buffered (a single-buffered window would flicker on
-// a real screen, each frame cleared and redrawn where the user sees it), with a depth buffer.
 TEST_F(NativeProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
 {
     ASSERT_TRUE(launch());
-    const Framebuffer fb = framebufferOf(x_, surface_);
-    ASSERT_TRUE(fb.glx) << "the window's visual does not support OpenGL";
-    EXPECT_TRUE(fb.rgba);
-    EXPECT_TRUE(fb.doubleBuffered);
-    EXPECT_GT(fb.depthBits, 0);
-    EXPECT_GE(std::min({fb.redBits, fb.greenBits, fb.blueBits}), 8);
+    EXPECT_TRUE(hasTheFramebuffer());
     pressEscape();
     EXPECT_TRUE(endedSilentlyWithZero());
 }

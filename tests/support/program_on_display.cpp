@@ -4,9 +4,13 @@
 #include "support/expected_picture.h"
 #include "support/wait.h"
 
+#include <chrono>
+
 #include <algorithm>
 #include <regex>
 #include <sstream>
+
+using namespace std::chrono_literals;
 
 void ProgramOnDisplay::SetUp()
 {
@@ -44,17 +48,11 @@ testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
     if (!program_) {
         return testing::AssertionFailure() << why;
     }
-    // The window, or the end of the program, whichever comes first.
-    waitUntil(
-        [&] {
-            window_ = findWindow(x_, title);
-            return window_ != 0 || !program_->running();
-        },
-        patience);
+    window_ = waitForWindowOrEnd(x_, mainWindowTitle, *program_, patience);
     if (window_ == 0) {
         if (program_->running()) {
-            return testing::AssertionFailure()
-                   << "no window titled \"" << title << "\" within " << patience.count() << " ms";
+            return testing::AssertionFailure() << "no window titled \"" << mainWindowTitle
+                                               << "\" within " << patience.count() << " ms";
         }
         return endedEarly("before its window appeared");
     }
@@ -144,6 +142,22 @@ testing::AssertionResult ProgramOnDisplay::noTriangle(const Image& shot)
     writePpm(shot, path);
     return testing::AssertionFailure() << "a screenshot (" << shot.width << "x" << shot.height
                                        << ") shows no triangle at any angle; saved as " << path;
+}
+
+testing::AssertionResult ProgramOnDisplay::hasTheFramebuffer()
+{
+    const Framebuffer fb = framebufferOf(x_, surface_);
+    if (!fb.glx) {
+        return testing::AssertionFailure() << "the window's visual does not support OpenGL";
+    }
+    const int bits = std::min({fb.redBits, fb.greenBits, fb.blueBits});
+    if (!fb.rgba || !fb.doubleBuffered || fb.depthBits <= 0 || bits < 8) {
+        return testing::AssertionFailure()
+               << "the window's framebuffer is " << (fb.rgba ? "RGBA" : "colour-index") << ", "
+               << (fb.doubleBuffered ? "double" : "single") << "-buffered, with " << fb.depthBits
+               << " depth bits and " << bits << " bits in its smallest colour channel";
+    }
+    return testing::AssertionSuccess();
 }
 
 testing::AssertionResult ProgramOnDisplay::refusedWithAMessage(std::chrono::milliseconds patience)

@@ -17,10 +17,6 @@
 #include <string>
 #include <vector>
 
-using namespace std::chrono_literals;
-
-inline const std::string title = mainWindowTitle;
-
 // One private X server, the program on it, and the means to look at it and drive it. A test
 // file says which program to start and how (programPath_, baseOptions_) in its constructor.
 //
@@ -35,21 +31,21 @@ protected:
     // triangle; fails at once, with its status and output, if the program ends first, and
     // otherwise when the deadline passes.
     testing::AssertionResult launch(const std::vector<std::string>& args = {},
-                                    std::chrono::milliseconds patience = 60s);
+                                    std::chrono::milliseconds patience = std::chrono::seconds(60));
     testing::AssertionResult launchWith(Program::Options options,
-                                        std::chrono::milliseconds patience = 60s);
+                                        std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     // The angle the window shows now, or -1 if it shows no picture of the triangle.
     int shownAngle(Image* shot = nullptr);
 
     // The window keeps showing the triangle, and within `patience` it shows another angle than
     // it does now. However slow the machine, one more frame is all it takes.
-    testing::AssertionResult stillTurning(std::chrono::milliseconds patience = 30s);
+    testing::AssertionResult stillTurning(std::chrono::milliseconds patience = std::chrono::seconds(30));
 
     // Within `patience` the window is `width` by `height` and shows the triangle stretched over
     // it, as after a resize once the program has caught up.
     testing::AssertionResult showsPictureAt(int width, int height,
-                                            std::chrono::milliseconds patience = 30s);
+                                            std::chrono::milliseconds patience = std::chrono::seconds(30));
 
     // A failure that keeps the screenshot, named after the test, and says where it is.
     testing::AssertionResult noTriangle(const Image& shot);
@@ -60,10 +56,17 @@ protected:
 
     // The program ends within `patience` without a window, with a non-zero status and a message
     // on stderr: how GLUT refuses a command line it cannot use.
-    testing::AssertionResult refusedWithAMessage(std::chrono::milliseconds patience = 60s);
+    testing::AssertionResult refusedWithAMessage(std::chrono::milliseconds patience = std::chrono::seconds(60));
 
-    // The program ends within `patience` with status 0, having printed nothing at all.
-    testing::AssertionResult endedSilentlyWithZero(std::chrono::milliseconds patience = 10s);
+    // The program ends within `patience` with status 0, having printed nothing at all. As
+    // generous as every other wait: wine takes its time to end on a loaded machine.
+    testing::AssertionResult endedSilentlyWithZero(
+        std::chrono::milliseconds patience = std::chrono::seconds(60));
+
+    // The window's framebuffer, as GLX describes its visual: RGBA, double-buffered (a
+    // single-buffered window would flicker on a real screen, each frame cleared and redrawn where
+    // the user sees it), with a depth buffer and at least 8 bits a colour channel.
+    testing::AssertionResult hasTheFramebuffer();
 
     void pressEscape() { pressKey(x_, XK_Escape); }
 

@@ -31,9 +31,10 @@ protected:
     }
 };
 
-TEST_F(WindowsProgram, OpensItsWindowWithA256By256ClientArea)
+TEST_F(WindowsProgram, OpensItsWindowWithItsTitleAndA256By256ClientArea)
 {
     ASSERT_TRUE(launch());
+    EXPECT_EQ(windowTitle(x_, window_), "OpenGL glut Sample");
     const Geometry client = windowGeometry(x_, surface_);
     EXPECT_EQ(client.width, 256);
     EXPECT_EQ(client.height, 256);
@@ -44,11 +45,7 @@ TEST_F(WindowsProgram, OpensItsWindowWithA256By256ClientArea)
 TEST_F(WindowsProgram, WindowIsDoubleBufferedRgbaWithADepthBuffer)
 {
     ASSERT_TRUE(launch());
-    const Framebuffer fb = framebufferOf(x_, surface_);
-    ASSERT_TRUE(fb.glx) << "the drawing surface's visual does not support OpenGL";
-    EXPECT_TRUE(fb.rgba);
-    EXPECT_TRUE(fb.doubleBuffered);
-    EXPECT_GT(fb.depthBits, 0);
+    EXPECT_TRUE(hasTheFramebuffer());
 }
 
 TEST_F(WindowsProgram, DrawsTheTurningTriangle)

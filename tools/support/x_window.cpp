@@ -1,5 +1,7 @@
 #include "x_window.h"
 
+#include "wait.h"
+
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -85,6 +87,19 @@ Window findWindow(Display* display, const std::string& title)
         }
     }
     return 0;
+}
+
+Window waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
+                          std::chrono::milliseconds patience)
+{
+    Window window = 0;
+    waitUntil(
+        [&] {
+            window = findWindow(display, title);
+            return window != 0 || !program.running();
+        },
+        patience);
+    return window;
 }
 
 Geometry windowGeometry(Display* display, Window window)

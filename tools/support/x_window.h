@@ -4,9 +4,11 @@
 #pragma once
 
 #include "image.h"
+#include "program.h"
 
 #include <X11/Xlib.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,11 @@ std::vector<Window> topLevelWindows(Display* display);
 Window findWindow(Display* display, const std::string& title);
 
 std::string windowTitle(Display* display, Window window);
+
+// Polls for the window titled `title` until it appears or `program` ends, whichever comes
+// first, for at most `patience`. Returns the window, or 0.
+Window waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
+                          std::chrono::milliseconds patience);
 
 struct Geometry {
     int x;
