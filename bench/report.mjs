@@ -17,13 +17,16 @@ const median = (values) => {
     const v = [...values].sort((a, b) => a - b);
     return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };
-const fmt = (x) => (Math.abs(x) >= 100 ? x.toFixed(0) : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
-const spread = (values) => `${fmt(median(values))} (${fmt(Math.min(...values))}-${fmt(Math.max(...values))})`;
+const fmt = (x) => (Math.abs(x) >= 100 ? x.toFixed(0)
+    : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
+const spread = (values) =>
+    `${fmt(median(values))} (${fmt(Math.min(...values))}-${fmt(Math.max(...values))})`;
 
 export function printTable(heading, results, what) {
     const row = (measure) => {
         const of = (name) => results[name].map((r) => r[measure]);
-        const ratio = (name) => results.program.map((r, i) => r[measure] / results[name][i][measure]);
+        const ratio = (name) =>
+            results.program.map((r, i) => r[measure] / results[name][i][measure]);
         return `| ${measure} | ${names.map((n) => spread(of(n))).join(" | ")} | ` +
             `${spread(ratio("floor"))} | ${spread(ratio("peer"))} |`;
     };

@@ -1,5 +1,6 @@
 # Shared by the scripts in this folder: messages, package installation and running a workflow
-# preset. Sourced, not run.
+# preset. Sourced, not run; the package lists are for the scripts that source it.
+# shellcheck shell=bash
 
 step() { printf '==> %s\n' "$*"; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
@@ -60,7 +61,7 @@ install_npm_packages() {
 # tools/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
 # node, which node_packages brings first), and, for a user who is not root, Chromium's setuid
 # sandbox, which it needs where user namespaces are not to be had (containers, chroots).
-browser_packages() {
+chromium_packages() {
     local browser
     browser=$(node "$(repo_root)/tools/browser.mjs" which chromium 2>/dev/null) || browser=""
     [ -n "$browser" ] || { browser=chromium; echo chromium; }
@@ -74,21 +75,23 @@ firefox_packages() {
     node "$(repo_root)/tools/browser.mjs" which firefox >/dev/null 2>&1 || echo firefox-esr
 }
 
-# install_browsers [firefox]: node, then Chromium (and Firefox when asked): the browser
+# install_browsers ENGINE...: node, then the browsers named (chromium, firefox): the browser
 # packages ask node which browsers are there.
 install_browsers() {
-    local packages
+    local packages engine
     mapfile -t packages < <(node_packages)
     [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
-    mapfile -t packages < <(browser_packages; [ "${1:-}" != firefox ] || firefox_packages)
+    mapfile -t packages < <(for engine in "$@"; do "${engine}_packages"; done)
     [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
 }
 
 # What building the program needs.
+# shellcheck disable=SC2034 # used by the scripts that source this file
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
     libgl1-mesa-dri libglx-mesa0)
 # What tools/on-virtual-display, which shows the program on a virtual display for the
 # scripts, needs besides: X11 with XTest, libpng for its PNG, and Xvfb.
+# shellcheck disable=SC2034
 DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev libpng-dev xvfb)
 
 # run_workflow SOURCE NAME: runs the steps of the workflow preset NAME of SOURCE/CMakePresets.json

@@ -104,7 +104,8 @@ export function serve(routes, { damage = {}, headers = {} } = {}) {
 // `browser.output()` gives. With `tools` (the folder of die-with-parent and on-virtual-display)
 // the browser goes down with this process however it ends, and Firefox gets a private virtual
 // display; without them only Chromium, headless, can start.
-export async function launchBrowser(engine, { workDir, tools, chromiumFlags = [], firefoxPrefs = {} }) {
+export async function launchBrowser(engine,
+    { workDir, tools, chromiumFlags = [], firefoxPrefs = {} }) {
     const { default: puppeteer } = await import("puppeteer-core");
     const executable = findBrowser(engine);
     if (!executable) {

@@ -17,7 +17,8 @@ export async function audit(url, preset, workDir, tools) {
         const { lhr } = await lighthouse(url, { port, output: "json", logLevel: "error",
             onlyCategories: categories }, config);
         const scores = Object.fromEntries(categories.map((c) =>
-            [c, lhr.categories[c].score === null ? null : Math.round(lhr.categories[c].score * 100)]));
+            [c, lhr.categories[c].score === null ? null
+                : Math.round(lhr.categories[c].score * 100)]));
         const shortfalls = [];
         for (const c of categories.slice(1)) {
             for (const ref of lhr.categories[c].auditRefs.filter((r) => r.weight > 0)) {

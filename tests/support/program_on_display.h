@@ -32,20 +32,23 @@ protected:
     // otherwise when the deadline passes.
     testing::AssertionResult launch(const std::vector<std::string>& args = {},
                                     std::chrono::milliseconds patience = std::chrono::seconds(60));
-    testing::AssertionResult launchWith(Program::Options options,
-                                        std::chrono::milliseconds patience = std::chrono::seconds(60));
+    testing::AssertionResult
+    launchWith(Program::Options options,
+               std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     // The angle the window shows now, or -1 if it shows no picture of the triangle.
     int shownAngle(Image* shot = nullptr);
 
     // The window keeps showing the triangle, and within `patience` it shows another angle than
     // it does now. However slow the machine, one more frame is all it takes.
-    testing::AssertionResult stillTurning(std::chrono::milliseconds patience = std::chrono::seconds(30));
+    testing::AssertionResult
+    stillTurning(std::chrono::milliseconds patience = std::chrono::seconds(30));
 
     // Within `patience` the window is `width` by `height` and shows the triangle stretched over
     // it, as after a resize once the program has caught up.
-    testing::AssertionResult showsPictureAt(int width, int height,
-                                            std::chrono::milliseconds patience = std::chrono::seconds(30));
+    testing::AssertionResult
+    showsPictureAt(int width, int height,
+                   std::chrono::milliseconds patience = std::chrono::seconds(30));
 
     // A failure that keeps the screenshot, named after the test, and says where it is.
     testing::AssertionResult noTriangle(const Image& shot);
@@ -56,12 +59,13 @@ protected:
 
     // The program ends within `patience` without a window, with a non-zero status and a message
     // on stderr: how GLUT refuses a command line it cannot use.
-    testing::AssertionResult refusedWithAMessage(std::chrono::milliseconds patience = std::chrono::seconds(60));
+    testing::AssertionResult
+    refusedWithAMessage(std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     // The program ends within `patience` with status 0, having printed nothing at all. As
     // generous as every other wait: wine takes its time to end on a loaded machine.
-    testing::AssertionResult endedSilentlyWithZero(
-        std::chrono::milliseconds patience = std::chrono::seconds(60));
+    testing::AssertionResult
+    endedSilentlyWithZero(std::chrono::milliseconds patience = std::chrono::seconds(60));
 
     // The window's framebuffer, as GLX describes its visual: RGBA, double-buffered (a
     // single-buffered window would flicker on a real screen, each frame cleared and redrawn where

@@ -38,7 +38,8 @@ async function packed() {
 
 fs.mkdirSync(path.dirname(output), { recursive: true });
 fs.writeFileSync(temporary, await packed());
-const unchanged = fs.existsSync(output) && fs.readFileSync(output).equals(fs.readFileSync(temporary));
+const unchanged = fs.existsSync(output)
+    && fs.readFileSync(output).equals(fs.readFileSync(temporary));
 if (unchanged) {
     fs.rmSync(temporary);
 } else {
