@@ -13,7 +13,7 @@ import { pathToFileURL } from "node:url";
 
 const names = ["program", "floor", "peer"];
 
-const median = (values) => {
+export const median = (values) => {
     const v = [...values].sort((a, b) => a - b);
     return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
 };

@@ -172,6 +172,9 @@ async function command([verb, ...args]) {
     if (verb === "which") {
         const found = findBrowser(args[0]);
         if (!found) {
+            const setting = process.env[`SPINNING_TRIANGLE_${String(args[0]).toUpperCase()}`];
+            console.error(`browser.mjs: no ${args[0]} here` +
+                (setting ? ` (SPINNING_TRIANGLE_${args[0].toUpperCase()} names ${setting})` : ""));
             process.exit(1);
         }
         console.log(found);

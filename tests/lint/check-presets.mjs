@@ -1,7 +1,7 @@
 // The builds' orchestration: every workflow preset of CMakePresets.json builds and tests in its
 // own build only (each step's preset belongs to the workflow's configure preset, so its tests run
-// in its own folder and report their own counts), and scripts/test runs every workflow that has
-// a test step.
+// in its own folder and report their own counts), a sanitizer build's workflow requires its
+// canary, and scripts/test runs every workflow that has a test step.
 // Usage: node check-presets.mjs REPOSITORY_ROOT
 import fs from "node:fs";
 import path from "node:path";
@@ -39,6 +39,47 @@ for (const workflow of presets.workflowPresets ?? []) {
     }
     if (rest.some((step) => step.type === "test")) {
         tested.push(workflow.name);
+    }
+}
+
+// A configure preset's cache variable, following `inherits` as CMake does.
+function cacheVariable(name, variable) {
+    const table = byName("configurePresets");
+    for (let p = table.get(name); p; p = table.get([p.inherits].flat()[0])) {
+        const value = p.cacheVariables?.[variable];
+        if (value !== undefined) {
+            return typeof value === "object" ? value.value : value;
+        }
+    }
+    return undefined;
+}
+
+// A test preset's setting at `keys`, following `inherits`.
+function testSetting(preset, keys) {
+    for (let p = preset; p; p = kinds.test.get([p.inherits].flat()[0])) {
+        const value = keys.reduce((v, k) => v?.[k], p);
+        if (value !== undefined) {
+            return value;
+        }
+    }
+    return undefined;
+}
+
+// A sanitizer build's workflow requires its canary: a test step that runs only the canary and
+// fails when there is none (noTestsAction), so a build that has lost its sanitizer fails.
+for (const workflow of presets.workflowPresets ?? []) {
+    const [first, ...rest] = workflow.steps;
+    if (cacheVariable(first?.name, "SPINNING_TRIANGLE_SANITIZE") !== "ON") {
+        continue;
+    }
+    const guarded = rest.filter((step) => step.type === "test").some((step) => {
+        const preset = kinds.test.get(step.name);
+        return /Canary\\?\.sanitizer/.test(testSetting(preset, ["filter", "include", "name"]) ?? "")
+            && testSetting(preset, ["execution", "noTestsAction"]) === "error";
+    });
+    if (!guarded) {
+        failures.push(`the workflow ${workflow.name} builds with the sanitizers but has no test ` +
+            "step that requires the sanitizer canary");
     }
 }
 

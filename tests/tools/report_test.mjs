@@ -1,0 +1,33 @@
+// The benchmarks' reporter (bench/report.mjs): its median, and the ratio column, which is the
+// median of the ratios within each round, not the ratio of the medians.
+// Usage: node report_test.mjs
+import assert from "node:assert/strict";
+import { test } from "node:test";
+import { median, printTable } from "../../bench/report.mjs";
+
+test("the median of an odd and of an even count, in any order", () => {
+    for (const [values, expected] of [
+        [[7], 7],
+        [[3, 1, 2], 2],
+        [[4, 1, 3, 2], 2.5],
+        [[10, 10, 1, 1000, 10], 10],
+    ]) {
+        assert.equal(median(values), expected, `the median of ${values}`);
+    }
+});
+
+test("a ratio is the median of the ratios within a round", (t) => {
+    // Round 1: program 2, floor 1 (ratio 2); round 2: 9 and 3 (3); round 3: 4 and 4 (1). The
+    // ratios' median is 2; the medians' ratio would be 4 / 3.
+    const round = (value) => ({ "frames per second": value });
+    const lines = [];
+    t.mock.method(console, "log", (line) => lines.push(line));
+    printTable("heading", {
+        program: [round(2), round(9), round(4)],
+        floor: [round(1), round(3), round(4)],
+        peer: [round(2), round(9), round(4)],
+    }, "programs");
+    const row = lines.find((line) => line.startsWith("| frames per second"));
+    assert.equal(row, "| frames per second | 4.000 (2.000-9.000) | 3.000 (1.000-4.000) | " +
+        "4.000 (2.000-9.000) | 2.000 (1.000-3.000) | 1.000 (1.000-1.000) |");
+});

@@ -1,0 +1,217 @@
+// The tools' promises, as the scripts and the tests rely on them, each shown with stand-in
+// programs (small shell commands) in place of the real one: what on-virtual-display passes on
+// when the program it shows ends early, by itself or by a signal, and in which words; what
+// judge-picture accepts and rejects; and the harness's own verdicts, each of which must reject
+// the stand-in that breaks it as surely as it accepts the one that keeps it.
+#include "support/program_on_display.h"
+
+#include "support/image.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct Ran {
+    ExitStatus status;
+    std::string out;
+    std::string err;
+};
+
+// Runs a tool to its end, with its output kept.
+Ran run(const std::string& path, const std::vector<std::string>& args)
+{
+    Program::Options options;
+    options.args = args;
+    std::string why;
+    const std::unique_ptr<Program> tool = Program::start(path, options, why);
+    if (!tool) {
+        ADD_FAILURE() << path << " did not start: " << why;
+        return {};
+    }
+    const auto status = tool->waitForExit(120s);
+    if (!status) {
+        ADD_FAILURE() << path << " did not end within 120 s";
+        return {};
+    }
+    return {*status, tool->stdoutText(), tool->stderrText()};
+}
+
+int statusOf(const Ran& ran) { return ran.status.exited ? ran.status.code : 128 + ran.status.signal; }
+
+std::string scratchFile(const std::string& name)
+{
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string path = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
+    std::replace(path.begin(), path.end(), '/', '_');
+    return path;
+}
+
+// ---- on-virtual-display --------------------------------------------------------------------
+
+struct EarlyEnd {
+    const char* name;
+    const char* script; // what the stand-in does, instead of opening a window
+    int status;         // what on-virtual-display must exit with
+    const char* words;  // what it must say on its error output
+};
+
+void PrintTo(const EarlyEnd& c, std::ostream* out) { *out << c.name; }
+
+class OnVirtualDisplayPassesOn : public testing::TestWithParam<EarlyEnd> {};
+
+// A program that ends before its window is reported at once, with its own status (a clean exit
+// of 0 is no success: the window never came), what it said, and how it ended.
+TEST_P(OnVirtualDisplayPassesOn, AProgramThatEndsBeforeItsWindow)
+{
+    const EarlyEnd& c = GetParam();
+    const auto started = std::chrono::steady_clock::now();
+    const Ran ran = run(ON_VIRTUAL_DISPLAY_PATH, {"--seconds", "1", "--", "/bin/sh", "-c", c.script});
+    EXPECT_EQ(statusOf(ran), c.status) << ran.err;
+    EXPECT_NE(ran.err.find(c.words), std::string::npos) << ran.err;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "it waited out its deadline";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, OnVirtualDisplayPassesOn,
+    testing::Values(
+        EarlyEnd{"ExitZero", "exit 0", 1, "ended before its window appeared (exit status 0)"},
+        EarlyEnd{"ExitThree", "exit 3", 3, "ended before its window appeared (exit status 3)"},
+        EarlyEnd{"Crash", "kill -SEGV $$", 128 + 11,
+                 "ended before its window appeared (killed by signal Segmentation fault)"},
+        EarlyEnd{"ItsOwnWords", "echo 'stand-in: no display for me' >&2; exit 3", 3,
+                 "stand-in: no display for me"}),
+    [](const testing::TestParamInfo<EarlyEnd>& info) { return std::string(info.param.name); });
+
+// --run passes the command's own status and output on.
+TEST(OnVirtualDisplay, RunPassesTheCommandsStatusOn)
+{
+    const Ran ran = run(ON_VIRTUAL_DISPLAY_PATH,
+                        {"--run", "--", "/bin/sh", "-c", "echo \"on $DISPLAY\"; exit 5"});
+    EXPECT_EQ(statusOf(ran), 5);
+    EXPECT_EQ(ran.out.rfind("on :", 0), 0U) << ran.out;
+}
+
+// The real program: its window is kept as a picture that judge-picture accepts, and Escape ends
+// it with its status, 0.
+TEST(OnVirtualDisplay, KeepsThePicturesOfTheRealProgramAndEndsItWithEscape)
+{
+    const std::string shot = scratchFile("png");
+    std::remove(shot.c_str());
+    const Ran shown = run(ON_VIRTUAL_DISPLAY_PATH,
+                          {"--seconds", "0.5", "--shot", shot, "--", SPINNING_TRIANGLE_PATH});
+    ASSERT_EQ(statusOf(shown), 0) << shown.err;
+    const Ran judged = run(JUDGE_PICTURE_PATH, {shot});
+    EXPECT_EQ(statusOf(judged), 0) << judged.out << judged.err;
+}
+
+// ---- judge-picture -------------------------------------------------------------------------
+
+struct Judged {
+    const char* name;
+    const char* file;  // what the case writes, by its extension
+    bool picture;      // a black picture; otherwise text that is no picture
+    int status;
+    const char* says;
+};
+
+void PrintTo(const Judged& c, std::ostream* out) { *out << c.name; }
+
+class JudgePictureRejects : public testing::TestWithParam<Judged> {};
+
+TEST_P(JudgePictureRejects, WhatShowsNoTriangle)
+{
+    const Judged& c = GetParam();
+    const std::string file = scratchFile(c.file);
+    if (!c.picture) {
+        std::ofstream(file) << "not a picture\n";
+    } else {
+        Image black;
+        black.width = black.height = 256;
+        black.pixels.assign(256 * 256, Rgb{0, 0, 0});
+        ASSERT_TRUE(writeImage(black, file));
+    }
+    const Ran ran = run(JUDGE_PICTURE_PATH, {file});
+    EXPECT_EQ(statusOf(ran), c.status);
+    EXPECT_NE((ran.out + ran.err).find(c.says), std::string::npos) << ran.out << ran.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, JudgePictureRejects,
+    testing::Values(Judged{"BlackPng", "png", true, 1, "none"},
+                    Judged{"BlackPpm", "ppm", true, 1, "none"},
+                    Judged{"TextAsPng", "png", false, 2, "is not a binary PPM or"},
+                    Judged{"TextAsPpm", "ppm", false, 2, "is not a binary PPM or"}),
+    [](const testing::TestParamInfo<Judged>& info) { return std::string(info.param.name); });
+
+// ---- The harness's verdicts ----------------------------------------------------------------
+
+struct Verdict {
+    const char* name;
+    const char* script; // the stand-in
+    bool silent;        // what endedSilentlyWithZero must say of it
+    bool refused;       // what refusedWithAMessage must say of it
+};
+
+void PrintTo(const Verdict& c, std::ostream* out) { *out << c.name; }
+
+class HarnessVerdicts : public ProgramOnDisplay, public testing::WithParamInterface<Verdict> {
+protected:
+    HarnessVerdicts() { programPath_ = "/bin/sh"; }
+};
+
+TEST_P(HarnessVerdicts, TellAStandInThatKeepsThePromiseFromOneThatBreaksIt)
+{
+    const Verdict& c = GetParam();
+    for (const bool silence : {true, false}) {
+        Program::Options options;
+        options.args = {"-c", c.script};
+        std::string why;
+        program_ = Program::start(programPath_, options, why);
+        ASSERT_NE(program_, nullptr) << why;
+        if (silence) {
+            EXPECT_EQ(bool(endedSilentlyWithZero()), c.silent) << "the silence check";
+        } else {
+            EXPECT_EQ(bool(refusedWithAMessage()), c.refused) << "the refusal check";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    StandIns, HarnessVerdicts,
+    testing::Values(Verdict{"SilentZero", "exit 0", true, false},
+                    Verdict{"ZeroWithStderr", "echo a line >&2; exit 0", false, false},
+                    Verdict{"ZeroWithStdout", "echo a line; exit 0", false, false},
+                    Verdict{"ThreeSilently", "exit 3", false, false},
+                    Verdict{"ThreeWithAMessage", "echo cannot >&2; exit 3", false, true},
+                    Verdict{"Crash", "kill -SEGV $$", false, false}),
+    [](const testing::TestParamInfo<Verdict>& info) { return std::string(info.param.name); });
+
+class HarnessLaunch : public ProgramOnDisplay {
+protected:
+    HarnessLaunch() { programPath_ = "/bin/sh"; }
+};
+
+// A program that is gone is a failure at once, with its status, never a wait for the deadline.
+TEST_F(HarnessLaunch, FailsAtOnceForAProgramThatEndsBeforeItsWindow)
+{
+    const auto started = std::chrono::steady_clock::now();
+    const testing::AssertionResult launched = launch({"-c", "echo gone >&2; exit 3"});
+    EXPECT_FALSE(launched);
+    const std::string message = launched.message();
+    EXPECT_NE(message.find("exit status 3"), std::string::npos) << message;
+    EXPECT_NE(message.find("gone"), std::string::npos) << message;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "it waited out its deadline";
+}
+
+} // namespace
