@@ -1,11 +1,11 @@
 # Starts the program and waits, up to a deadline, for a process of it with a main window titled
-# as src/shell/window.h has it; then stops it. Windows' own software OpenGL 1.1 is enough for it.
+# "OpenGL glut Sample", the title the program must show; then stops it. Windows' own software
+# OpenGL 1.1 is enough for it.
 # Usage: smoke-windows.ps1 -Exe <path to spinning-triangle.exe> [-Seconds 60]
 param([Parameter(Mandatory)][string]$Exe, [int]$Seconds = 60)
 $ErrorActionPreference = 'Stop'
 
-$header = Join-Path $PSScriptRoot '../../src/shell/window.h'
-$title = (Select-String -Path $header -Pattern 'mainWindowTitle = "([^"]*)"').Matches[0].Groups[1].Value
+$title = 'OpenGL glut Sample'
 
 $process = Start-Process -FilePath $Exe -PassThru
 try {
