@@ -47,7 +47,10 @@ Ran run(const std::string& path, const std::vector<std::string>& args)
     return {*status, tool->stdoutText(), tool->stderrText()};
 }
 
-int statusOf(const Ran& ran) { return ran.status.exited ? ran.status.code : 128 + ran.status.signal; }
+int statusOf(const Ran& ran)
+{
+    return ran.status.exited ? ran.status.code : 128 + ran.status.signal;
+}
 
 std::string scratchFile(const std::string& name)
 {
@@ -76,7 +79,8 @@ TEST_P(OnVirtualDisplayPassesOn, AProgramThatEndsBeforeItsWindow)
 {
     const EarlyEnd& c = GetParam();
     const auto started = std::chrono::steady_clock::now();
-    const Ran ran = run(ON_VIRTUAL_DISPLAY_PATH, {"--seconds", "1", "--", "/bin/sh", "-c", c.script});
+    const Ran ran =
+        run(ON_VIRTUAL_DISPLAY_PATH, {"--seconds", "1", "--", "/bin/sh", "-c", c.script});
     EXPECT_EQ(statusOf(ran), c.status) << ran.err;
     EXPECT_NE(ran.err.find(c.words), std::string::npos) << ran.err;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "it waited out its deadline";
@@ -119,8 +123,8 @@ TEST(OnVirtualDisplay, KeepsThePicturesOfTheRealProgramAndEndsItWithEscape)
 
 struct Judged {
     const char* name;
-    const char* file;  // what the case writes, by its extension
-    bool picture;      // a black picture; otherwise text that is no picture
+    const char* file; // what the case writes, by its extension
+    bool picture;     // a black picture; otherwise text that is no picture
     int status;
     const char* says;
 };
@@ -138,7 +142,7 @@ TEST_P(JudgePictureRejects, WhatShowsNoTriangle)
     } else {
         Image black;
         black.width = black.height = 256;
-        black.pixels.assign(256 * 256, Rgb{0, 0, 0});
+        black.pixels.assign(std::size_t{256} * 256, Rgb{0, 0, 0});
         ASSERT_TRUE(writeImage(black, file));
     }
     const Ran ran = run(JUDGE_PICTURE_PATH, {file});
