@@ -7,6 +7,43 @@ die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
 repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
 
+# Whether this is Ubuntu, whose archive has no browser package that installs a browser (its
+# chromium and firefox are snaps).
+on_ubuntu() { [ -r /etc/os-release ] && grep -qx 'ID=ubuntu' /etc/os-release; }
+
+# at_least WANTED FOUND: the dotted version FOUND is WANTED or later.
+at_least() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | head -n 1)" = "$1" ]; }
+
+# The CMake that the presets need (their schema 6 is CMake 3.25's), said in one line with how to
+# get it where it is missing or older.
+require_cmake() {
+    local found
+    found=$(cmake --version 2>/dev/null | sed -nE '1s/^cmake version ([0-9][0-9.]*).*/\1/p')
+    [ -n "$found" ] && at_least 3.25 "$found" && return 0
+    die "CMake 3.25 or later is needed, and this machine has ${found:-none}." \
+        "Debian 12 and Ubuntu 24.04: sudo apt-get install cmake;" \
+        "Ubuntu 22.04 (whose cmake is 3.22): sudo snap install cmake --classic"
+}
+
+# The node that the web build, the page's tests and the JavaScript tools need, the same way.
+require_node() {
+    local found
+    found=$(node --version 2>/dev/null | sed -nE 's/^v([0-9][0-9.]*).*/\1/p')
+    [ -n "$found" ] && at_least 18 "$found" && return 0
+    die "Node 18 or later is needed, and this machine has ${found:-none}." \
+        "Debian 12 and Ubuntu 24.04: sudo apt-get install nodejs npm;" \
+        "Ubuntu 22.04 (whose nodejs is 12): sudo snap install node --classic --channel=20"
+}
+
+# The scripts build in build/ and install npm packages into node_modules/ of the checkout.
+require_writable_checkout() {
+    local root
+    root=$(repo_root)
+    [ -w "$root" ] && { [ ! -e "$root/build" ] || [ -w "$root/build" ]; } && return 0
+    die "this checkout ($root) cannot be written, and the scripts build in it:" \
+        "clone it somewhere writable (git clone $root ~/spinning-triangle) and run them there"
+}
+
 # Installs the Debian packages among "$@" that are not installed yet, through sudo when not root.
 # Without dpkg and apt-get (another distribution, macOS) it installs nothing: it names the
 # packages, by their Debian names, and goes on, so a machine that has the tools works and one
@@ -49,6 +86,8 @@ node_packages() {
 # already from this lock file. Nothing else is downloaded: puppeteer-core brings no browser, the
 # tests use the machine's Chromium and Firefox.
 install_npm_packages() {
+    require_node
+    require_writable_checkout
     local stamp="$1/node_modules/.package-lock.json"
     if [ -f "$stamp" ] && [ "$stamp" -nt "$1/package-lock.json" ] && [ "$stamp" -nt "$1/package.json" ]; then
         return 0
@@ -61,9 +100,15 @@ install_npm_packages() {
 # tools/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
 # node, which node_packages brings first), and, for a user who is not root, Chromium's setuid
 # sandbox, which it needs where user namespaces are not to be had (containers, chroots).
+# On Ubuntu there is no such package: the lookup takes what the system has (Chrome, or the
+# snap's chromium in /snap/bin), and without one the script stops and names the snap.
 chromium_packages() {
     local browser
     browser=$(node "$(repo_root)/tools/browser.mjs" which chromium 2>/dev/null) || browser=""
+    if [ -z "$browser" ] && on_ubuntu; then
+        die "no Chromium or Chrome here: sudo snap install chromium (or install Google Chrome)"
+    fi
+    on_ubuntu && return 0
     [ -n "$browser" ] || { browser=chromium; echo chromium; }
     if [ "$(basename "$browser")" = chromium ] && [ "$(id -u)" -ne 0 ]; then
         echo chromium-sandbox
@@ -72,7 +117,9 @@ chromium_packages() {
 
 # Firefox for the page's tests, the same way: Debian's firefox-esr unless there is a Firefox.
 firefox_packages() {
-    node "$(repo_root)/tools/browser.mjs" which firefox >/dev/null 2>&1 || echo firefox-esr
+    node "$(repo_root)/tools/browser.mjs" which firefox >/dev/null 2>&1 && return 0
+    on_ubuntu && die "no Firefox here: sudo snap install firefox"
+    echo firefox-esr
 }
 
 # install_browsers ENGINE...: node, then the browsers named (chromium, firefox): the browser
@@ -81,8 +128,14 @@ install_browsers() {
     local packages engine
     mapfile -t packages < <(node_packages)
     [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
-    mapfile -t packages < <(for engine in "$@"; do "${engine}_packages"; done)
-    [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
+    require_node
+    # One engine at a time, so that a lookup that stops the script stops it here.
+    local wanted
+    for engine in "$@"; do
+        wanted=$("${engine}_packages") || exit 1
+        mapfile -t packages <<<"$wanted"
+        [ -z "$wanted" ] || install_packages "${packages[@]}"
+    done
 }
 
 # What building the program needs.
@@ -107,7 +160,8 @@ run_workflow() {
         case $type in
             configure) (cd "$source" && cmake --preset "$preset") || status=$? ;;
             build) (cd "$source" && cmake --build --preset "$preset") || status=$? ;;
-            test) (cd "$source" && ctest --preset "$preset") || status=$? ;;
+            test) (cd "$source" && ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-4}") \
+                || status=$? ;;
             package) (cd "$source" && cpack --preset "$preset") || status=$? ;;
             *) printf 'error: the workflow %s has a step of unknown type %s\n' "$name" "$type"; return 1 ;;
         esac
@@ -124,6 +178,8 @@ run_workflow() {
 # goes to build/NAME.log; it is shown as it comes with --show, and otherwise when it fails.
 workflow() {
     local name=$1 show=${2:-} root
+    require_cmake
+    require_writable_checkout
     root=$(repo_root)
     mkdir -p "$root/build"
     local log="$root/build/$name.log"

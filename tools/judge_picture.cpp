@@ -23,6 +23,8 @@ int main(int argc, char** argv)
     const int angle = findAngle(image);
     if (angle < 0) {
         std::cout << "none\n";
+        std::cerr << "judge-picture: " << argv[1]
+                  << " shows no triangle at any angle: " << whyNoAngle(image) << "\n";
         return 1;
     }
     std::cout << angle << "\n";

@@ -260,8 +260,11 @@ class MalformedArguments : public NativeProgram,
 // them and the program runs as usual. Either way nothing crashes.
 TEST_P(MalformedArguments, AreRejectedOrIgnoredNeverACrash)
 {
-    if (!launch(GetParam().args)) {
+    const testing::AssertionResult launched = launch(GetParam().args);
+    if (!launched) {
         ASSERT_NE(program_, nullptr);
+        // A program that still runs was not refused: its window is wrong, and says why.
+        ASSERT_FALSE(program_->running()) << launched.message();
         EXPECT_TRUE(refusedWithAMessage());
         return;
     }

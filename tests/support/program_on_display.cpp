@@ -12,6 +12,46 @@
 
 using namespace std::chrono_literals;
 
+namespace {
+
+// Counts the different pictures a wait has seen, each of which took at least one more frame. A
+// full turn of them (360) without the expected picture means the picture is plainly wrong: a
+// wait for a slow machine then fails at once instead of at its deadline.
+class PictureWatch {
+public:
+    bool fullTurn(const Image& shot)
+    {
+        if (shot.width != last_.width || shot.height != last_.height ||
+            !std::equal(shot.pixels.begin(), shot.pixels.end(), last_.pixels.begin(),
+                        [](const Rgb& a, const Rgb& b) {
+                            return a.r == b.r && a.g == b.g && a.b == b.b;
+                        })) {
+            last_ = shot;
+            ++pictures_;
+        }
+        return exhausted();
+    }
+
+    bool exhausted() const { return pictures_ > framesInATurn; }
+
+    std::string why(std::chrono::milliseconds patience) const
+    {
+        if (exhausted()) {
+            return " after " + std::to_string(pictures_) +
+                   " different pictures, more than a full turn of frames";
+        }
+        return " (waited " + std::to_string(patience.count()) + " ms, " +
+               std::to_string(pictures_) + " different pictures)";
+    }
+
+private:
+    static constexpr int framesInATurn = 360;
+    Image last_;
+    int pictures_ = 0;
+};
+
+} // namespace
+
 void ProgramOnDisplay::SetUp()
 {
     std::string why;
@@ -60,8 +100,12 @@ testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
     surface_ = drawingSurface(x_, window_);
     // The window is mapped before its first frame is drawn: wait for a picture, or the end.
     Image shot;
-    if (!waitUntil([&] { return shownAngle(&shot) >= 0 || !program_->running(); }, patience)) {
-        return noTriangle(shot) << " (waited " << patience.count() << " ms for the first frame)";
+    PictureWatch watch;
+    const bool seen = waitUntil(
+        [&] { return shownAngle(&shot) >= 0 || !program_->running() || watch.fullTurn(shot); },
+        patience);
+    if (!seen || watch.exhausted()) {
+        return noTriangle(shot) << watch.why(patience);
     }
     if (!program_->running()) {
         return endedEarly("before its first frame");
@@ -119,19 +163,19 @@ testing::AssertionResult ProgramOnDisplay::showsPictureAt(int width, int height,
                                                           std::chrono::milliseconds patience)
 {
     Image shot;
+    PictureWatch watch;
     const bool shown = waitUntil(
         [&] {
             const int angle = shownAngle(&shot);
             return (shot.width == width && shot.height == height && angle >= 0) ||
-                   !program_->running();
+                   !program_->running() || watch.fullTurn(shot);
         },
         patience);
     if (!program_->running()) {
         return endedEarly("while it should have been showing its picture");
     }
-    if (!shown) {
-        return noTriangle(shot) << " (waited " << patience.count() << " ms for " << width << "x"
-                                << height << ")";
+    if (!shown || watch.exhausted()) {
+        return noTriangle(shot) << watch.why(patience) << " at " << width << "x" << height;
     }
     return testing::AssertionSuccess();
 }
@@ -140,8 +184,9 @@ testing::AssertionResult ProgramOnDisplay::noTriangle(const Image& shot)
 {
     const std::string path = artefactPath("unexpected.ppm");
     writePpm(shot, path);
-    return testing::AssertionFailure() << "a screenshot (" << shot.width << "x" << shot.height
-                                       << ") shows no triangle at any angle; saved as " << path;
+    return testing::AssertionFailure()
+           << "a screenshot (" << shot.width << "x" << shot.height
+           << ") shows no triangle at any angle (" << whyNoAngle(shot) << "); saved as " << path;
 }
 
 testing::AssertionResult ProgramOnDisplay::hasTheFramebuffer()

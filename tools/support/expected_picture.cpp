@@ -122,3 +122,18 @@ int findAngle(const Image& image, double edgeMargin, int tolerance)
     }
     return -1;
 }
+
+std::string whyNoAngle(const Image& image)
+{
+    int closest = 0;
+    PictureVerdict best = comparePicture(image, 0);
+    for (int angle = 1; angle < 360 && best.wrong > 0; ++angle) {
+        const PictureVerdict verdict = comparePicture(image, angle);
+        if (verdict.wrong < best.wrong) {
+            best = verdict;
+            closest = angle;
+        }
+    }
+    return "closest to " + std::to_string(closest) + " degrees, with " +
+           std::to_string(best.wrong) + " wrong pixels; the first: " + best.firstWrong;
+}

@@ -24,3 +24,7 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
 
 // The whole-degree angle in [0, 360) whose expected picture `image` shows, or -1 if none does.
 int findAngle(const Image& image, double edgeMargin = 1.0, int tolerance = 3);
+
+// Why `image` shows no angle: the whole-degree angle whose expected picture it is closest to
+// (fewest wrong pixels), that many, and the first of them. For failure messages.
+std::string whyNoAngle(const Image& image);
