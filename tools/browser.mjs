@@ -14,6 +14,36 @@ import os from "node:os";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
 
+// The temporary folders of this process (browser profiles, work folders), removed when it ends,
+// however it ends: normally, by an error, or by Ctrl+C or SIGTERM, which would otherwise end node
+// without running its finally blocks.
+// The browsers are stopped first, so that none writes into its profile while it goes.
+const temporaryFolders = new Set();
+const browserProcesses = new Set();
+
+export function removeFolder(dir) {
+    fs.rmSync(dir, { recursive: true, force: true, maxRetries: 10, retryDelay: 50 });
+    temporaryFolders.delete(dir);
+}
+
+process.on("exit", () => {
+    for (const child of browserProcesses) {
+        child.kill("SIGKILL");
+    }
+    [...temporaryFolders].forEach(removeFolder);
+});
+for (const [signal, number] of [["SIGINT", 2], ["SIGTERM", 15]]) {
+    process.on(signal, () => process.exit(128 + number));
+}
+
+// A new folder in the system's temporary folder, named PREFIX and a random part, which goes
+// when this process ends.
+export function temporaryFolder(prefix) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), prefix));
+    temporaryFolders.add(dir);
+    return dir;
+}
+
 // Chrome before chromium: Ubuntu's CI runners bring Google Chrome, and their chromium, where
 // there is one, cannot start its sandbox there.
 const candidates = {
@@ -126,10 +156,18 @@ export async function launchBrowser(engine,
     const wrapper = path.join(workDir, "browser");
     fs.writeFileSync(wrapper, `#!/bin/sh\nexec ${command} "$@"\n`);
     fs.chmodSync(wrapper, 0o755);
+    // Firefox's profile is in the work folder too, not in one of puppeteer's own, which it
+    // removes on a close but leaves behind when the process is interrupted.
     const options = engine === "firefox"
-        ? { browser: "firefox", headless: false, extraPrefsFirefox: firefoxPrefs }
+        ? { browser: "firefox", headless: false, extraPrefsFirefox: firefoxPrefs,
+            userDataDir: path.join(workDir, "profile") }
         : { headless: true, args: [...chromiumArgs(path.join(workDir, "profile")), ...chromiumFlags] };
     const browser = await puppeteer.launch({ executablePath: wrapper, timeout: 60000, ...options });
+    const child = browser.process();
+    if (child) {
+        browserProcesses.add(child);
+        child.once("exit", () => browserProcesses.delete(child));
+    }
     let output = "";
     browser.process()?.stderr?.on("data", (data) => { output += data; });
     browser.process()?.stdout?.on("data", (data) => { output += data; });
@@ -140,7 +178,7 @@ export async function launchBrowser(engine,
 // The page's window as headless Chromium shows it after two seconds of drawing, as a PNG. The
 // browser's own output is printed whenever anything fails, so the reason is never lost.
 async function screenshot(dist, file) {
-    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-shot-"));
+    const workDir = temporaryFolder("spinning-triangle-shot-");
     const server = await serve(dist);
     let browser;
     try {
@@ -161,7 +199,7 @@ async function screenshot(dist, file) {
         await browser?.close().catch(() => {});
         server.close();
         try {
-            fs.rmSync(workDir, { recursive: true, force: true, maxRetries: 5 });
+            removeFolder(workDir);
         } catch (error) {
             console.error(`could not remove ${workDir}: ${error.message}`);
         }

@@ -8,7 +8,7 @@ import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
-import { launchBrowser, serve } from "../../tools/browser.mjs";
+import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
 import { audit } from "../../tools/lighthouse.mjs";
 import { printLighthouse, printTable } from "../report.mjs";
 
@@ -77,7 +77,7 @@ function gpuProcessMiB(browserPid) {
 }
 
 async function measure(name, port) {
-    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-bench-"));
+    const workDir = temporaryFolder("spinning-triangle-bench-");
     let browser;
     try {
         // The heap is read after a collection, so it counts what the page keeps, not its litter.
@@ -114,7 +114,7 @@ async function measure(name, port) {
         };
     } finally {
         await browser?.close();
-        fs.rmSync(workDir, { recursive: true, force: true });
+        removeFolder(workDir);
     }
 }
 
@@ -141,12 +141,12 @@ try {
     }
     // Lighthouse's mobile preset, once for the page and once for the peer.
     for (const name of ["program", "peer"]) {
-        const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-bench-"));
+        const workDir = temporaryFolder("spinning-triangle-bench-");
         try {
             audits[name] = await audit(`http://127.0.0.1:${server.address().port}/${name}/`,
                 "mobile", workDir);
         } finally {
-            fs.rmSync(workDir, { recursive: true, force: true });
+            removeFolder(workDir);
         }
     }
 } catch (error) {

@@ -4,17 +4,15 @@
 // NO_FCP).
 // Usage: node lighthouse_test.mjs mobile|desktop DIST TOOLS
 import assert from "node:assert/strict";
-import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
-import { serve } from "../../tools/browser.mjs";
+import { removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
 import { audit, categories } from "../../tools/lighthouse.mjs";
 
 const [preset, dist, tools] = process.argv.slice(2);
 
 test(`Lighthouse on its ${preset} preset`, async () => {
-    const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-lighthouse-"));
+    const workDir = temporaryFolder("spinning-triangle-lighthouse-");
     const server = await serve(path.resolve(dist));
     try {
         const result = await audit(`http://127.0.0.1:${server.address().port}/`, preset, workDir,
@@ -28,6 +26,6 @@ test(`Lighthouse on its ${preset} preset`, async () => {
         assert.deepEqual(below, [], `below 100:\n${result.shortfalls.join("\n")}`);
     } finally {
         server.close();
-        fs.rmSync(workDir, { recursive: true, force: true });
+        removeFolder(workDir);
     }
 });

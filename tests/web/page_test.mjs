@@ -11,11 +11,10 @@
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
-import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { pathToFileURL } from "node:url";
-import { launchBrowser, serve } from "../../tools/browser.mjs";
+import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
 
 const [engine, dist, tools] = process.argv.slice(2);
 const listOnly = process.env.SPINNING_TRIANGLE_LIST_CASES === "1";
@@ -104,12 +103,15 @@ class PageTest {
         ]));
         let angle = -1;
         try {
-            angle = Number(execFileSync(judgePicture, [ppm], { encoding: "utf8" }).trim());
-        } catch {
+            angle = Number(execFileSync(judgePicture, [ppm], { encoding: "utf8",
+                stdio: ["ignore", "pipe", "pipe"] }).trim());
+        } catch (error) {
             const kept = path.resolve(`Web.${engine}.${this.caseName}.unexpected.ppm`);
             fs.copyFileSync(ppm, kept);
+            // judge-picture says which angle the picture comes closest to, and how it differs.
+            const why = String(error.stderr ?? "").replace(/^.*shows no triangle at any angle: /s, "");
             assert.fail(`the canvas (${shot.width}x${shot.height}) shows no triangle at ` +
-                `any angle after ${shot.draws} frames; saved as ${kept}`);
+                `any angle after ${shot.draws} frames (${why.trim()}); saved as ${kept}`);
         }
         return { angle, draws: shot.draws };
     }
@@ -218,7 +220,7 @@ function pageCase(name, settings, body) {
         [settings, body] = [{}, settings];
     }
     test(name, { skip: listOnly }, async () => {
-        const workDir = fs.mkdtempSync(path.join(os.tmpdir(), "spinning-triangle-web-"));
+        const workDir = temporaryFolder("spinning-triangle-web-");
         let server;
         let browser;
         // Whatever happens from here on, the work folder, the server and the browser go.
@@ -247,7 +249,7 @@ function pageCase(name, settings, body) {
         } finally {
             await browser?.close();
             server?.close();
-            fs.rmSync(workDir, { recursive: true, force: true });
+            removeFolder(workDir);
         }
     });
 }

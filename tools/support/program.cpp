@@ -1,29 +1,33 @@
 #include "program.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
+#include <string>
 
 namespace {
 
-std::string makeTempFile(const char* what)
+// A new file for the child's output: its path, for the child to open, and a descriptor of it that
+// this process keeps, so that the path can go as soon as the child has it.
+int makeTempFile(const char* what, std::string& path)
 {
-    std::string pattern = std::string("/tmp/spinning-triangle-") + what + "-XXXXXX";
-    const int fd = mkstemp(pattern.data());
-    if (fd >= 0) {
-        close(fd);
-    }
-    return pattern;
+    path = std::string("/tmp/spinning-triangle-") + what + "-XXXXXX";
+    return mkostemp(path.data(), O_CLOEXEC);
 }
 
-std::string readFile(const std::string& path)
+std::string readAll(int fd)
 {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+        const ssize_t got = pread(fd, buffer, sizeof buffer, at);
+        if (got <= 0) {
+            return text;
+        }
+        text.append(buffer, static_cast<std::size_t>(got));
+        at += got;
+    }
 }
 
 } // namespace
@@ -32,8 +36,10 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
                                         std::string& why)
 {
     std::unique_ptr<Program> program(new Program());
-    program->stdoutPath_ = makeTempFile("stdout");
-    program->stderrPath_ = makeTempFile("stderr");
+    std::string stdoutPath;
+    std::string stderrPath;
+    program->stdoutFd_ = makeTempFile("stdout", stdoutPath);
+    program->stderrFd_ = makeTempFile("stderr", stderrPath);
 
     SpawnRequest request;
     request.command = options.wrapper;
@@ -44,9 +50,13 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
         added.push_back("DISPLAY=" + *options.display);
     }
     request.environment = environmentWith(added, {"GLUT_FPS", "DISPLAY"});
-    request.stdoutPath = program->stdoutPath_;
-    request.stderrPath = program->stderrPath_;
+    request.stdoutPath = stdoutPath;
+    request.stderrPath = stderrPath;
     program->pid_ = spawnBoundToTest(request, why);
+    // The child has opened its files by now (posix_spawn returns once it runs), so their names
+    // can go: nothing is left in /tmp however this process ends, a Ctrl+C included.
+    unlink(stdoutPath.c_str());
+    unlink(stderrPath.c_str());
     if (program->pid_ < 0) {
         return nullptr;
     }
@@ -63,14 +73,14 @@ std::optional<ExitStatus> Program::waitForExit(std::chrono::milliseconds timeout
 
 bool Program::running() { return !waitForExit(std::chrono::milliseconds(0)); }
 
-std::string Program::stdoutText() const { return readFile(stdoutPath_); }
-std::string Program::stderrText() const { return readFile(stderrPath_); }
+std::string Program::stdoutText() const { return readAll(stdoutFd_); }
+std::string Program::stderrText() const { return readAll(stderrFd_); }
 
 Program::~Program()
 {
     if (pid_ > 0 && !status_) {
         stopChild(pid_);
     }
-    unlink(stdoutPath_.c_str());
-    unlink(stderrPath_.c_str());
+    close(stdoutFd_);
+    close(stderrFd_);
 }

@@ -40,6 +40,6 @@ private:
     Program() = default;
     pid_t pid_ = 0;
     std::optional<ExitStatus> status_;
-    std::string stdoutPath_;
-    std::string stderrPath_;
+    int stdoutFd_ = -1; // the child's output files, whose names are gone once it has them
+    int stderrFd_ = -1;
 };
