@@ -94,8 +94,8 @@
         }).then((result) => receive(result.instance, result.module), (error) => {
             // How Chromium and Firefox say that a Content-Security-Policy forbade the compiling.
             if (/CSP|Content.Security.Policy|unsafe-eval/i.test(error.message)) {
-                failed("This site's security policy forbids WebAssembly, which the program needs " +
-            "('wasm-unsafe-eval' allows it).", error);
+                failed("This site's security policy forbids WebAssembly, which the program " +
+                    "needs ('wasm-unsafe-eval' allows it).", error);
             } else if (/HTTP/.test(error.message)) {
                 failed(`${notLoaded} ${file} is missing. ${reload}`, error);
             } else {
@@ -106,8 +106,8 @@
     }
 
     function startProgram() {
-    // The GL emulation announces itself at every start: the toolchain's notice, not the
-    // program's, which prints nothing. Every other line goes to the console.
+        // The GL emulation announces itself at every start: the toolchain's notice, not the
+        // program's, which prints nothing. Every other line goes to the console.
         const toolchainNotice = /^WARNING: using emscripten GL /;
         say("");
         offer("Stop", pressEscape);
@@ -133,11 +133,10 @@
         document.body.appendChild(program);
     }
 
-
     if (location.protocol === "file:") {
-    // Browsers fetch no .wasm from a file opened from disk.
+        // Browsers fetch no .wasm from a file opened from disk.
         say("Opened from disk, the page cannot run the program: serve its folder over HTTP " +
-        "(scripts/run --web does).");
+            "(scripts/run --web does).");
     } else if (!webGlAvailable()) {
         say("The program needs WebGL, which this browser does not offer.");
     } else {
