@@ -12,11 +12,17 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
+import { createRequire } from "node:module";
 import { test } from "node:test";
-import { pathToFileURL } from "node:url";
+import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
 
 const [engine, dist, tools] = process.argv.slice(2);
+// axe-core, pinned in package-lock.json, run inside the page.
+const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
+    "utf8");
+// What the status line says while the program runs.
+const runningText = "Running: press Escape or Stop to end it.";
 const listOnly = process.env.SPINNING_TRIANGLE_LIST_CASES === "1";
 const judgePicture = tools ? path.join(tools, "judge-picture") : "";
 
@@ -101,19 +107,33 @@ class PageTest {
             Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`),
             Buffer.from(shot.rgb, "base64"),
         ]));
-        let angle = -1;
+        const angle = this.judgedFile(ppm, `the canvas (${shot.width}x${shot.height})`,
+            `after ${shot.draws} frames`);
+        return { angle, draws: shot.draws };
+    }
+
+    // The angle that judge-picture finds in a picture file; a failure that keeps the file, and
+    // says which angle it comes closest to and how it differs, if it finds none.
+    judgedFile(file, what, when) {
         try {
-            angle = Number(execFileSync(judgePicture, [ppm], { encoding: "utf8",
+            return Number(execFileSync(judgePicture, [file], { encoding: "utf8",
                 stdio: ["ignore", "pipe", "pipe"] }).trim());
         } catch (error) {
-            const kept = path.resolve(`Web.${engine}.${this.caseName}.unexpected.ppm`);
-            fs.copyFileSync(ppm, kept);
-            // judge-picture says which angle the picture comes closest to, and how it differs.
-            const why = String(error.stderr ?? "").replace(/^.*shows no triangle at any angle: /s, "");
-            assert.fail(`the canvas (${shot.width}x${shot.height}) shows no triangle at ` +
-                `any angle after ${shot.draws} frames (${why.trim()}); saved as ${kept}`);
+            const kept = path.resolve(`Web.${engine}.${this.caseName}.unexpected` +
+                path.extname(file));
+            fs.copyFileSync(file, kept);
+            const why = String(error.stderr ?? "")
+                .replace(/^.*shows no triangle at any angle: /s, "");
+            return assert.fail(`${what} shows no triangle at any angle ${when} (${why.trim()}); ` +
+                `saved as ${kept}`);
         }
-        return { angle, draws: shot.draws };
+    }
+
+    // The angle that a PNG, as a data URL, shows.
+    async judged(dataUrl, name) {
+        const png = path.join(this.workDir, `${name}.png`);
+        fs.writeFileSync(png, Buffer.from(dataUrl.split(",")[1], "base64"));
+        return { angle: this.judgedFile(png, `the ${name}`, "") };
     }
 
     status() {
@@ -142,7 +162,68 @@ class PageTest {
         const before = await this.showsItsFrame();
         await this.framesDrawn(before.draws + 1, 10000, `a frame after ${what}`);
         await this.showsItsFrame();
-        assert.ok((await this.status()) === "", `the status line says "${await this.status()}"`);
+        await this.saysItRuns();
+    }
+
+    // What the page says of its state: the status line, as a screen reader hears it (where the
+    // engine shows its accessibility tree), the window's name, whether the key hint shows, and
+    // the control offered.
+    async state() {
+        const shown = await this.page.evaluate(() => {
+            const window = document.querySelector("#window > *");
+            const control = document.getElementById("control");
+            return {
+                status: document.getElementById("status").textContent,
+                name: window.getAttribute("aria-label") ?? window.alt,
+                hint: getComputedStyle(document.getElementById("keys")).visibility,
+                control: control.hidden ? "" : control.textContent,
+            };
+        });
+        if (engine === "chromium") {
+            const tree = await this.page.accessibility.snapshot({ interestingOnly: false });
+            const find = (node) => (node.role === "status" ? node
+                : (node.children ?? []).map(find).find(Boolean));
+            const texts = (node) => [node.role === "StaticText" ? node.name : "",
+                ...(node.children ?? []).map(texts)].join("");
+            const heard = find(tree);
+            assert.ok(heard, "the accessibility tree has no status line");
+            assert.equal(texts(heard), shown.status, "what a screen reader hears of the status line");
+        }
+        return shown;
+    }
+
+    // The state of a running program: the status line says so, the window is named for the
+    // triangle, the key hint shows, and Stop is offered.
+    async saysItRuns() {
+        assert.deepEqual(await this.state(), { status: runningText, name: "The turning triangle",
+            hint: "visible", control: "Stop" });
+    }
+
+    // The page's window as a picture at its own size: the canvas, or after the end the picture
+    // of the last frame.
+    async windowPicture() {
+        return this.page.evaluate(() => {
+            const window = document.querySelector("#window > *");
+            const copy = document.createElement("canvas");
+            copy.width = window.naturalWidth ?? window.width;
+            copy.height = window.naturalHeight ?? window.height;
+            copy.getContext("2d").drawImage(window, 0, 0);
+            return copy.toDataURL();
+        });
+    }
+
+    // axe-core with every one of its rules on finds nothing on the page as it is now.
+    async noAccessibilityViolation(state) {
+        if (!(await this.page.evaluate(() => Boolean(window.axe)))) {
+            await this.page.evaluate(axeSource);
+        }
+        const found = await this.page.evaluate(async () => {
+            const rules = window.axe.getRules().map((r) => r.ruleId);
+            const result = await window.axe.run(document, { rules: Object.fromEntries(
+                rules.map((id) => [id, { enabled: true }])) });
+            return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length})`);
+        });
+        assert.deepEqual(found, [], `axe-core's findings ${state}`);
     }
 
     quiet() {
@@ -155,7 +236,10 @@ class PageTest {
 async function failsToStart(t, why) {
     let text;
     try {
-        text = await waitUntil(async () => t.status(), 20000, "a message on the page");
+        text = await waitUntil(async () => {
+            const now = await t.status();
+            return !/^Loading/.test(now) && now;
+        }, 20000, "a message on the page");
     } catch (error) {
         assert.fail(`${error.message}; the console had:\n  ${t.problems.join("\n  ")}`);
     }
@@ -178,6 +262,9 @@ function failsToLoadTheWasm(how) {
         const thrown = t.problems.filter((p) => p.startsWith("page error"));
         assert.ok(thrown.length === 0, `something was thrown:\n  ${thrown.join("\n  ")}`);
         assert.ok(t.problems.length > 0, "the console has nothing on the failure");
+        assert.deepEqual(await t.state(), { status: text, name: "An empty window",
+            hint: "hidden", control: "" });
+        await t.noAccessibilityViolation("after a failure");
     };
 }
 
@@ -219,6 +306,9 @@ function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
     }
+    if (settings.engines && !settings.engines.includes(engine)) {
+        return;
+    }
     test(name, { skip: listOnly }, async () => {
         const workDir = temporaryFolder("spinning-triangle-web-");
         let server;
@@ -233,18 +323,41 @@ function pageCase(name, settings, body) {
                 firefoxPrefs: {
                     ...settings.firefoxPrefs,
                     ...(settings.reducedMotion ? { "ui.prefersReducedMotion": 1 } : {}),
+                    ...(settings.pixelRatio
+                        ? { "layout.css.devPixelsPerPx": String(settings.pixelRatio) } : {}),
+                    ...(settings.defaultFontSize
+                        ? { "font.size.variable.x-western": settings.defaultFontSize } : {}),
                 },
             });
             const page = await browser.newPage();
             const t = new PageTest(page, workDir, name);
-            if (settings.reducedMotion && engine === "chromium") {
-                await page.emulateMediaFeatures([{ name: "prefers-reduced-motion", value: "reduce" }]);
+            if (engine === "chromium") {
+                if (settings.reducedMotion) {
+                    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion",
+                        value: "reduce" }]);
+                }
+                if (settings.pixelRatio) {
+                    await page.setViewport({ width: 800, height: 600,
+                        deviceScaleFactor: settings.pixelRatio });
+                }
+                const session = await page.createCDPSession();
+                if (settings.defaultFontSize) {
+                    await session.send("Page.setFontSizes",
+                        { fontSizes: { standard: settings.defaultFontSize } });
+                }
+                if (settings.slowLine) {
+                    // 400 kbit/s each way, with 400 ms round trips.
+                    await session.send("Network.enable");
+                    await session.send("Network.emulateNetworkConditions", { offline: false,
+                        latency: 400, downloadThroughput: 50000, uploadThroughput: 50000 });
+                }
             }
             await page.evaluateOnNewDocument(instrumentPage);
             const address = settings.fromDisk
                 ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
                 : `http://127.0.0.1:${server.address().port}/`;
-            await page.goto(address, { waitUntil: "load" });
+            // On a slow line, from the moment the page's script has run.
+            await page.goto(address, { waitUntil: settings.slowLine ? "domcontentloaded" : "load" });
             await body(t);
         } finally {
             await browser?.close();
@@ -257,17 +370,19 @@ function pageCase(name, settings, body) {
 pageCase("loads", async (t) => {
     // The page's title is the window's, as the program must show it.
     assert.equal(await t.page.title(), "OpenGL glut Sample", "the page's title");
+    await t.framesDrawn(1, 20000, "a frame");
+    // At a device pixel ratio of 1, a drawing buffer of 256 by 256 for 256 by 256 CSS pixels.
     const size = await t.page.$eval("#canvas", (c) => {
         const box = c.getBoundingClientRect();
         return [c.width, c.height, box.width, box.height];
     });
     assert.ok(size.join() === "256,256,256,256", `the canvas is ${size}, not 256 by 256`);
-    await t.framesDrawn(1, 20000, "a frame");
     await t.showsItsFrame();
     // A good while of running, and the console still has nothing to say.
     await t.framesDrawn(100, 20000, "100 frames");
     await t.showsItsFrame();
-    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    await t.saysItRuns();
+    await t.noAccessibilityViolation("while it runs");
     t.quiet();
 });
 
@@ -293,10 +408,18 @@ pageCase("other-keys", async (t) => {
     t.quiet();
 });
 
+// Escape ends the program, and its last frame stays in the window.
 pageCase("escape", async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
     await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
     await t.page.keyboard.press("a");
+    assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
+        name: "The program's last frame", hint: "hidden", control: "Run again" });
+    const last = (await t.drawCalls() - 1) % 360;
+    const picture = await t.windowPicture();
+    const { angle } = await t.judged(picture, "last-frame");
+    assert.equal(angle, last, "the angle of the picture left in the window");
+    await t.noAccessibilityViolation("after the end");
     t.quiet();
 });
 
@@ -333,6 +456,110 @@ pageCase("stop", async (t) => {
     assert.ok(label === "Stop", `the page offers "${label}", not Stop`);
     await t.page.focus("#control");
     await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Enter"), "Stop");
+    assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
+        name: "The program's last frame", hint: "hidden", control: "Run again" });
+    t.quiet();
+});
+
+// On a slow line the page says that the program is loading, and offers Stop only once the
+// program can act on it; Stop pressed the moment it is offered ends the program, with status 0,
+// before its first frame or right after it.
+pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true }, async (t) => {
+    const loading = await t.state();
+    assert.deepEqual(loading, { status: "Loading the program…", name: "An empty window",
+        hint: "hidden", control: "" }, "while the program loads");
+    assert.equal(await t.drawCalls(), 0, "frames drawn while the program loads");
+    await t.page.evaluate(() => {
+        const control = document.getElementById("control");
+        new MutationObserver(() => {
+            if (!control.hidden && control.textContent === "Stop" && !window.drawsAtStop) {
+                window.drawsAtStop = window.drawCalls + 1;
+                control.click();
+            }
+        }).observe(control, { attributes: true, childList: true });
+    });
+    await waitUntil(async () => endedWithZero.test(await t.status()), 60000,
+        "the end after Stop");
+    const draws = await t.drawCalls();
+    assert.ok(draws <= 1, `${draws} frames were drawn after Stop, pressed as soon as offered`);
+    assert.ok(await t.page.evaluate(() => window.drawsAtStop > 0), "Stop was never offered");
+    t.quiet();
+});
+
+// After the end, a context that the browser takes away and gives back changes nothing: the end
+// is still said, nothing reloads and nothing draws.
+pageCase("context-loss-after-the-end", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
+    const ended = await t.state();
+    const draws = await t.drawCalls();
+    await t.page.evaluate(() => {
+        window.beforeTheReload = true;
+        // The program's canvas, which the picture of its last frame has taken the place of.
+        const context = window.Module.canvas.getContext("webgl");
+        window.loseContext = context.getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+    });
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
+    await t.page.evaluate(() => window.loseContext.restoreContext());
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    assert.deepEqual(await t.state(), ended, "the page after the context came back");
+    assert.equal(await t.page.evaluate(() => window.beforeTheReload), true, "the page reloaded");
+    assert.equal(await t.drawCalls(), draws, "frames drawn after the end");
+    t.quiet();
+});
+
+// At a device pixel ratio of 2 the window stays 256 by 256 CSS pixels, with a drawing buffer of
+// 512 by 512 that shows the picture at that size.
+pageCase("pixel-ratio-2", { pixelRatio: 2 }, async (t) => {
+    const sizeOf = () => t.page.$eval("#canvas", (c) => {
+        const box = c.getBoundingClientRect();
+        return [c.width, c.height, box.width, box.height].join();
+    });
+    await t.framesDrawn(1, 20000, "a frame");
+    await waitUntil(async () => (await sizeOf()) === "512,512,256,256", 10000,
+        `a buffer of 512 by 512 for 256 by 256 CSS pixels (now ${await sizeOf()})`);
+    const before = await t.drawCalls();
+    await t.framesDrawn(before + 1, 10000, "a frame at 512 by 512");
+    await t.showsItsFrame();
+    t.quiet();
+});
+
+// With the browser's default font size at 32 pixels, the page's text is 32 pixels too.
+pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>
+        parseFloat(getComputedStyle(document.getElementById(id)).fontSize)));
+    assert.ok(sizes.every((size) => size >= 32), `the text is ${sizes} pixels`);
+    t.quiet();
+});
+
+// dist/ looks as the source page does: the computed styles of the page's parts, served from
+// dist/ (minified) and from the source folder, are the same.
+pageCase("shipped-as-written", async (t) => {
+    const styles = (page) => page.evaluate(() => Object.fromEntries(
+        ["body", "h1", "#window", "#canvas", "#keys", "#status", "#control"].map((selector) => {
+            const style = getComputedStyle(document.querySelector(selector));
+            return [selector, Object.fromEntries([...style].map((name) =>
+                [name, style.getPropertyValue(name)]))];
+        })));
+    await t.framesDrawn(1, 20000, "a frame");
+    const source = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../src/shell/web");
+    const program = (file) => ({ folder: path.resolve(dist), index: file });
+    const server = await serve({ "/": { folder: source },
+        "/spinning-triangle.js": program("spinning-triangle.js"),
+        "/spinning-triangle.wasm": program("spinning-triangle.wasm") });
+    try {
+        const page = await t.page.browser().newPage();
+        await page.evaluateOnNewDocument(instrumentPage);
+        await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
+        await waitUntil(() => page.evaluate(() => window.drawCalls > 0), 20000,
+            "a frame of the source page");
+        assert.deepEqual(await styles(t.page), await styles(page), "dist/ against the source");
+        await page.close();
+    } finally {
+        server.close();
+    }
     t.quiet();
 });
 
@@ -342,13 +569,18 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
         "the page to say that it waits");
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
     assert.ok((await t.drawCalls()) === 0, "frames were drawn before Start");
-    const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
-    assert.ok(label === "Start", `the page offers "${label}", not Start`);
+    assert.deepEqual(await t.state(), {
+        status: "Reduced motion is on, so the triangle waits for Start.",
+        name: "An empty window until Start", hint: "hidden", control: "Start" });
+    // The program is fetched only on Start, so the browser has nothing preloaded to warn of.
+    const fetched = t.requests.filter((url) => /spinning-triangle\.(js|wasm)$/.test(url));
+    assert.deepEqual(fetched, [], "fetched before Start");
+    await t.noAccessibilityViolation("while it waits for Start");
     await t.page.focus("#control");
     await t.page.keyboard.press("Enter");
     await t.framesDrawn(10, 20000, "frames after Start");
     await t.showsItsFrame();
-    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    await t.saysItRuns();
     t.quiet();
 });
 
@@ -356,7 +588,7 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
 pageCase("strict-policy", { policy: strictPolicy }, async (t) => {
     await t.framesDrawn(10, 20000, "10 frames");
     await t.showsItsFrame();
-    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    await t.saysItRuns();
     t.quiet();
 });
 
@@ -406,7 +638,7 @@ pageCase("context-loss", async (t) => {
     await drawsInANewDocument(t, "the program to start again");
     await t.framesDrawn(20, 20000, "20 frames after the restart");
     await t.showsItsFrame();
-    assert.ok((await t.status()) === "", `the status line says "${await t.status()}"`);
+    await t.saysItRuns();
     t.quiet();
     await t.page.keyboard.press("Escape");
     await waitUntil(async () => endedWithZero.test(await t.status()), 10000,

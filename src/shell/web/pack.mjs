@@ -16,10 +16,11 @@ const temporary = `${output}.new`;
 
 async function packed() {
     if (input.endsWith(".html")) {
-        // Whitespace between elements is collapsed to one space, not removed, so that the page
-        // lays out as its source does.
+        // Whitespace goes where it does not show (the minifier keeps what inline elements need),
+        // and so does what HTML itself leaves optional.
         return minifyHtml(source, { removeComments: true, collapseWhitespace: true,
-            conservativeCollapse: true });
+            removeAttributeQuotes: true, collapseBooleanAttributes: true,
+            removeRedundantAttributes: true, useShortDoctype: true });
     }
     if (input.endsWith(".css")) {
         const result = new CleanCSS({ level: 1 }).minify(source);

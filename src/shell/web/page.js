@@ -1,56 +1,89 @@
 // The page's side of the program: it starts spinning-triangle.js (at once, or on Start where the
-// visitor asks for reduced motion), offers Stop and Run again, and says in plain words how the
-// program ended or why it could not start. The toolchain's own words go to the console only.
+// visitor asks for reduced motion), offers Stop once the program can act on it and Run again
+// after its end, and says in plain words, once
+// for each state, what the program is doing: loading, running, waiting for Start, ended, or why
+// it could not start. The toolchain's own words go to the console only.
 // A function of its own, so that none of the page's names is a global that the program's
 // JavaScript, whose minified names are globals too, could meet.
 (() => {
     "use strict";
     const canvas = document.getElementById("canvas");
     const statusLine = document.getElementById("status");
+    const keyHint = document.getElementById("keys");
     // One button, for what fits the moment: Start, Stop or Run again; hidden when none does.
     const button = document.getElementById("control");
     let action;
     button.onclick = () => action();
-    const say = (text) => { statusLine.textContent = text; };
     const offer = (label, what) => {
-        button.textContent = label;
+        button.textContent = label || "";
         button.hidden = !label;
         action = what;
     };
     const reload = "Reload to try again.";
     const notLoaded = "The program could not be loaded:";
-    let ended = false;
+    const empty = "An empty window";
+    const runAgain = () => location.reload();
 
-    // With the attributes GLUT asks for, so that GLUT gets this very context back.
+    // What the page says in each state: the status line (a live region, so it is heard once),
+    // the window's name, which says what it shows, and the key hint, shown only while the keys
+    // do what it says.
+    function show(text, windowName, keysApply = false) {
+        statusLine.textContent = text;
+        canvas.setAttribute("aria-label", windowName);
+        keyHint.classList.toggle("inactive", !keysApply);
+    }
+    let ended = false;
+    let running = false; // the program is set up and draws its frames
+
+    // With the attributes GLUT asks for, so that GLUT gets this very context back; and keeping
+    // its drawing buffer, so that the last frame can stay in the window after the end.
     function webGlAvailable() {
         try {
-            return canvas.getContext("webgl",
-                { alpha: false, depth: true, stencil: false, antialias: false }) !== null;
+            return canvas.getContext("webgl", { alpha: false, depth: true, stencil: false,
+                antialias: false, preserveDrawingBuffer: true }) !== null;
         } catch {
             return false;
         }
     }
 
-    function failed(text, detail) {
+    function failed(text, detail, canRunAgain) {
         ended = true;
+        running = false;
         if (detail !== undefined) {
             console.warn(detail);
         }
-        say(text);
-        offer();
+        show(text, empty);
+        offer(canRunAgain && "Run again", runAgain);
+    }
+
+    // GLUT makes the window 1 by 1 as the program ends, so the last frame is kept as a picture,
+    // taken as Escape (the visitor's, or Stop's) reaches the program, and shown in its place.
+    let lastFrame = null;
+    function keepLastFrame() {
+        if (running) {
+            lastFrame = canvas.toDataURL();
+        }
+    }
+    function showLastFrame(name) {
+        const picture = new Image();
+        picture.src = lastFrame;
+        picture.alt = name;
+        canvas.replaceWith(picture);
     }
 
     // Browsers do lose WebGL contexts (a GPU reset, say). The GL emulation cannot rebuild its
     // objects in a new context, so once the browser gives it back (which cancelling the loss
-    // allows), the page reloads: the program starts again from a clean start.
+    // allows), the page reloads: the program starts again from a clean start. After the end
+    // there is nothing to restart, and the page stays as it is.
     function startAgainAfterContextLoss() {
         let restarting = false;
         canvas.addEventListener("webglcontextlost", (event) => {
             event.preventDefault();
-            document.body.classList.add("context-lost");
-            if (!ended && !restarting) {
-                say("The graphics context was lost; the program restarts once it is back.");
+            if (ended || restarting) {
+                return;
             }
+            document.body.classList.add("context-lost");
+            show("The graphics context was lost; the program restarts once it is back.", empty);
         });
         canvas.addEventListener("webglcontextrestored", () => {
             if (ended) {
@@ -65,10 +98,13 @@
     }
 
     // The program ignores every key but Escape, so the browser keeps them (Tab, Space...). GLUT
-    // cancels each key it hands on; this runs first and makes that a no-op for all but Escape.
-    function leaveIgnoredKeysToTheBrowser() {
+    // cancels each key it hands on; this runs first and makes that a no-op for all but Escape,
+    // which ends the program: its last frame is kept then.
+    function watchTheKeys() {
         window.addEventListener("keydown", (event) => {
-            if (event.key !== "Escape") {
+            if (event.key === "Escape") {
+                keepLastFrame();
+            } else {
                 event.preventDefault = () => {};
             }
         }, true);
@@ -109,20 +145,35 @@
         // The GL emulation announces itself at every start: the toolchain's notice, not the
         // program's, which prints nothing. Every other line goes to the console.
         const toolchainNotice = /^WARNING: using emscripten GL /;
-        say("");
-        offer("Stop", pressEscape);
+        // Stop is offered once the program can act on it: its keyboard callback is not there yet.
+        show("Loading the program…", empty);
+        offer();
         // Read by spinning-triangle.js when it loads.
         window.Module = {
             canvas,
             instantiateWasm,
+            // The program has set up its window and callbacks; its first frame is still to come.
+            postRun: () => {
+                if (ended) {
+                    return;
+                }
+                running = true;
+                followThePixelRatio();
+                show("Running: press Escape or Stop to end it.", "The turning triangle", true);
+                offer("Stop", pressEscape);
+            },
             onExit: (status) => {
                 ended = true;
-                say(`The program has ended (exit status ${status}).`);
-                offer("Run again", () => location.reload());
+                running = false;
+                show(`The program has ended (exit status ${status}).`, empty);
+                if (lastFrame) {
+                    showLastFrame("The program's last frame");
+                }
+                offer("Run again", runAgain);
                 button.focus();
             },
             // An error as it started or ran: the toolchain's words go to the console.
-            onAbort: (what) => failed(`The program stopped with an error. ${reload}`, what),
+            onAbort: (what) => failed(`The program stopped with an error. ${reload}`, what, true),
             printErr: (text) => { if (!toolchainNotice.test(text)) console.warn(text); },
         };
         const program = document.createElement("script");
@@ -133,18 +184,33 @@
         document.body.appendChild(program);
     }
 
+    // The drawing buffer gets the screen's device pixels for the window's CSS size, as any
+    // hand-written WebGL page sizes it, so that the picture is sharp on a high-density screen;
+    // again whenever the ratio changes (a zoom, another screen). GLUT then calls the program's
+    // reshape callback, which sets the viewport.
+    function followThePixelRatio() {
+        if (running) {
+            const side = (length) => Math.round(length * window.devicePixelRatio);
+            window.Module.setCanvasSize(side(canvas.clientWidth), side(canvas.clientHeight));
+        }
+        matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+            .addEventListener("change", followThePixelRatio, { once: true });
+    }
+
     if (location.protocol === "file:") {
         // Browsers fetch no .wasm from a file opened from disk.
-        say("Opened from disk, the page cannot run the program: serve its folder over HTTP " +
+        failed("Opened from disk, the page cannot run the program: serve its folder over HTTP " +
             "(scripts/run --web does).");
     } else if (!webGlAvailable()) {
-        say("The program needs WebGL, which this browser does not offer.");
+        failed("The program needs WebGL, which this browser does not offer.");
     } else {
         startAgainAfterContextLoss();
-        leaveIgnoredKeysToTheBrowser();
+        watchTheKeys();
         if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
-            // Moving content that starts by itself is what reduced motion asks to avoid.
-            say("Reduced motion is on, so the triangle waits for Start.");
+            // Moving content that starts by itself is what reduced motion asks to avoid; the
+            // program is fetched only once it is asked for.
+            show("Reduced motion is on, so the triangle waits for Start.",
+                "An empty window until Start");
             offer("Start", () => {
                 startProgram();
                 canvas.focus();
