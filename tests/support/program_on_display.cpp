@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include <algorithm>
+#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -205,9 +206,42 @@ testing::AssertionResult ProgramOnDisplay::hasTheFramebuffer()
     return testing::AssertionSuccess();
 }
 
+std::optional<ExitStatus> ProgramOnDisplay::endWithin(std::chrono::milliseconds patience)
+{
+    auto status = program_->waitForExit(patience);
+    if (!status || statusLinePrefix_.empty()) {
+        return status;
+    }
+    std::istringstream lines(program_->stdoutText());
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(statusLinePrefix_, 0) == 0) {
+            return ExitStatus{true, std::atoi(line.c_str() + statusLinePrefix_.size()), 0};
+        }
+    }
+    return status;
+}
+
+std::string ProgramOnDisplay::programStdout() const
+{
+    const std::string text = program_->stdoutText();
+    if (statusLinePrefix_.empty()) {
+        return text;
+    }
+    std::istringstream lines(text);
+    std::string kept;
+    std::string line;
+    while (std::getline(lines, line)) {
+        if (line.rfind(statusLinePrefix_, 0) != 0) {
+            kept += line + "\n";
+        }
+    }
+    return kept;
+}
+
 testing::AssertionResult ProgramOnDisplay::refusedWithAMessage(std::chrono::milliseconds patience)
 {
-    const auto status = program_->waitForExit(patience);
+    const auto status = endWithin(patience);
     if (!status) {
         return testing::AssertionFailure() << "still running after " << patience.count() << " ms";
     }
@@ -222,14 +256,14 @@ testing::AssertionResult ProgramOnDisplay::refusedWithAMessage(std::chrono::mill
 
 testing::AssertionResult ProgramOnDisplay::endedSilentlyWithZero(std::chrono::milliseconds patience)
 {
-    const auto status = program_->waitForExit(patience);
+    const auto status = endWithin(patience);
     if (!status) {
         return testing::AssertionFailure() << "still running after " << patience.count() << " ms";
     }
     if (!status->exited || status->code != 0) {
         return testing::AssertionFailure() << describe(*status);
     }
-    const std::string out = program_->stdoutText();
+    const std::string out = programStdout();
     const std::string err = withoutToleratedLines(program_->stderrText());
     if (!out.empty() || !err.empty()) {
         return testing::AssertionFailure()

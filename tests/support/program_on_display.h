@@ -14,6 +14,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -77,6 +78,10 @@ protected:
     // Lines the program may print to stderr although it has nothing to say: those of the
     // toolkit that some platforms print at every start. Whole lines, matched as regexes.
     std::vector<std::string> toleratedStderrLines_;
+    // Where the program is started through a launcher that reports its exit status as a line of
+    // its own on stdout ("<prefix><status>"), the prefix: the end checks take the status from
+    // that line, and leave the line out of what the program printed.
+    std::string statusLinePrefix_;
     std::string programPath_;
     Program::Options baseOptions_;
 
@@ -88,4 +93,7 @@ protected:
 
 private:
     std::string withoutToleratedLines(const std::string& text) const;
+    // The program's end within `patience`, and its output without the launcher's status line.
+    std::optional<ExitStatus> endWithin(std::chrono::milliseconds patience);
+    std::string programStdout() const;
 };

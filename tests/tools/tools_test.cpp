@@ -16,6 +16,7 @@
 #include <memory>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 using namespace std::chrono_literals;
@@ -216,6 +217,24 @@ TEST_F(HarnessLaunch, FailsAtOnceForAProgramThatEndsBeforeItsWindow)
     EXPECT_NE(message.find("exit status 3"), std::string::npos) << message;
     EXPECT_NE(message.find("gone"), std::string::npos) << message;
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "it waited out its deadline";
+}
+
+// A launcher's status line (as the wine tests' batch file prints it) stands for the program's
+// status, however the launcher's own process ends, and is no output of the program's.
+TEST_F(HarnessLaunch, TakesTheStatusFromALaunchersStatusLine)
+{
+    statusLinePrefix_ = "exit status: ";
+    for (const auto& [script, silentZero] :
+         {std::pair{"echo 'exit status: 0'; kill -KILL $$", true},
+          std::pair{"echo 'exit status: 3'; exit 0", false},
+          std::pair{"echo a line; echo 'exit status: 0'", false}}) {
+        Program::Options options;
+        options.args = {"-c", script};
+        std::string why;
+        program_ = Program::start(programPath_, options, why);
+        ASSERT_NE(program_, nullptr) << why;
+        EXPECT_EQ(bool(endedSilentlyWithZero()), silentZero) << script;
+    }
 }
 
 } // namespace

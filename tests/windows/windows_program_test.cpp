@@ -10,8 +10,12 @@ class WindowsProgram : public ProgramOnDisplay {
 protected:
     WindowsProgram()
     {
+        // Through a batch file that runs the program and then prints its exit status: wine's
+        // server kills a process that takes more than half a second to go once its program has
+        // ended (SIGKILL), which a loaded machine shows, and its status with it.
         programPath_ = "wine";
-        baseOptions_.args = {WINDOWS_PROGRAM_PATH};
+        baseOptions_.args = {"cmd", "/c", WINDOWS_LAUNCHER_PATH};
+        statusLinePrefix_ = "spinning-triangle exit status: ";
         baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
                                     "WINEDLLOVERRIDES=mscoree,mshtml="};
         // freeglut for Windows takes the X display name in DISPLAY for a display device, cannot
@@ -25,9 +29,11 @@ protected:
     void TearDown() override
     {
         ProgramOnDisplay::TearDown();
-        // Stop what wine left running in the prefix (its desktop process), so the next test
-        // starts clean.
-        std::system("WINEPREFIX=" WINE_PREFIX " timeout 20 wineserver -k >/dev/null 2>&1");
+        // Stop what wine left running in the prefix (its desktop process), and wait until its
+        // server is gone: a server still on its way out would take the next test's program
+        // with it (SIGKILL), which a loaded machine shows.
+        std::system("WINEPREFIX=" WINE_PREFIX " timeout 20 wineserver -k >/dev/null 2>&1;"
+                    " WINEPREFIX=" WINE_PREFIX " timeout 60 wineserver -w >/dev/null 2>&1");
     }
 };
 
