@@ -4,9 +4,11 @@
 // back, so that the machine's drift between rounds cancels.
 //
 // As a module: printTable(heading, results, what), where results is { program, floor, peer }, each
-// an array of one { measure: value } per round. As a command, for the desktop benchmark:
+// an array of one { measure: value } per round; printSoak for a long run. As a command, for the
+// desktop benchmark:
 //   node report.mjs RESULTS HEADING
-// where RESULTS has a line "ROUND NAME FPS FIRST_FRAME_MS MAX_RSS_KB" per run.
+// where RESULTS has a line "ROUND NAME FPS FIRST_FRAME_MS MAX_RSS_KB" per run; and for a long run
+//   node report.mjs --soak MINUTES FRAME_COUNTER_FILE PAGE_JSON HEADING
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
@@ -55,6 +57,27 @@ export function printLighthouse(heading, audits) {
     console.log(`| first contentful paint, ms (lower is better) | ${show(audits.program.firstContentfulPaintMs)} | ${show(audits.peer.firstContentfulPaintMs)} |`);
 }
 
+// A long run of each: what it holds after warming up and at the end, and the frames it drew.
+// `runs` is { NAME: { what, unit, start, end, frames, minutes } }.
+export function printSoak(heading, runs) {
+    console.log(heading);
+    console.log("");
+    console.log("| run | measure | after 10 s | at the end | growth | frames drawn |");
+    console.log("|---|---|---|---|---|---|");
+    for (const [name, r] of Object.entries(runs)) {
+        console.log(`| ${name}, ${r.minutes} min | ${r.what}, ${r.unit} | ${fmt(r.start)} | ` +
+            `${fmt(r.end)} | ${fmt(r.end - r.start)} | ${r.frames} |`);
+    }
+}
+
+// The frame counter's file of a desktop run, as printSoak takes it.
+function readDesktopSoak(file, minutes) {
+    const v = Object.fromEntries(fs.readFileSync(file, "utf8").split("\n").filter(Boolean)
+        .map((line) => [line.split(" ")[0], line.slice(line.indexOf(" ") + 1)]));
+    return { what: "resident memory", unit: "KiB", start: Number(v.warm_rss_kb),
+        end: Number(v.end_rss_kb), frames: Number(v.swaps), minutes };
+}
+
 // The desktop benchmark's results file, as printTable takes it.
 function readDesktopResults(file) {
     const results = { program: [], floor: [], peer: [] };
@@ -70,6 +93,12 @@ function readDesktopResults(file) {
 }
 
 if (process.argv[1] && pathToFileURL(path.resolve(process.argv[1])).href === import.meta.url) {
-    const [file, heading] = process.argv.slice(2);
-    printTable(heading, readDesktopResults(file), "programs");
+    if (process.argv[2] === "--soak") {
+        const [, minutes, desktop, page, heading] = process.argv.slice(2);
+        printSoak(heading, { "desktop program": readDesktopSoak(desktop, Number(minutes)),
+            page: JSON.parse(fs.readFileSync(page, "utf8")) });
+    } else {
+        const [file, heading] = process.argv.slice(2);
+        printTable(heading, readDesktopResults(file), "programs");
+    }
 }

@@ -4,6 +4,8 @@
 // loads; the runs are interleaved round by round, and each ratio is the median of the ratios
 // within a round. Prints a Markdown table through bench/report.mjs.
 // Usage: node bench.mjs DIST ANCHORS ROUNDS SECONDS
+//        node bench.mjs --soak MINUTES DIST RESULT.json   (the page alone for MINUTES: its JS heap
+//        after a collection once it has run 10 s and at the end, and the frames it drew)
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
@@ -12,7 +14,10 @@ import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools
 import { audit } from "../../tools/lighthouse.mjs";
 import { printLighthouse, printTable } from "../report.mjs";
 
-const [dist, anchors, rounds, seconds] = process.argv.slice(2);
+const soak = process.argv[2] === "--soak";
+const [dist, anchors, rounds, seconds] = soak
+    ? [process.argv[4], path.join(path.dirname(process.argv[1]), "."), 0, 0]
+    : process.argv.slice(2);
 let version = "Chromium"; // the browser's own words, once it has started
 // Each page's files, its first the one its address serves: for the program, all of dist/.
 const pages = {
@@ -130,7 +135,41 @@ function sizes(name) {
     return { "size, bytes (lower is better)": raw, "size gzipped, bytes (lower is better)": gzip };
 }
 
+// The page for `minutes`: its heap after a collection at 10 s and at the end, and its frames.
+async function soakPage(minutes, port) {
+    const workDir = temporaryFolder("spinning-triangle-bench-");
+    let browser;
+    try {
+        browser = await launchBrowser("chromium", { workDir, chromiumFlags: ["--js-flags=--expose-gc"] });
+        const page = await browser.newPage();
+        await page.evaluateOnNewDocument(countFrames);
+        await page.goto(`http://127.0.0.1:${port}/program/`);
+        const heapNow = async () => {
+            await page.evaluate(() => window.collectGarbage());
+            return (await page.metrics()).JSHeapUsedSize / 1048576;
+        };
+        await new Promise((resolve) => setTimeout(resolve, 10000));
+        const start = await heapNow();
+        await new Promise((resolve) => setTimeout(resolve, minutes * 60000 - 10000));
+        const end = await heapNow();
+        const frames = await page.evaluate(() => window.framesDrawn);
+        return { what: "JS heap after a collection", unit: "MiB", start, end, frames, minutes };
+    } finally {
+        await browser?.close();
+        removeFolder(workDir);
+    }
+}
+
 const server = await serve(routes);
+if (soak) {
+    try {
+        fs.writeFileSync(process.argv[5], JSON.stringify(await soakPage(Number(process.argv[3]),
+            server.address().port)));
+    } finally {
+        server.close();
+    }
+    process.exit(0);
+}
 const results = { program: [], floor: [], peer: [] };
 const audits = {};
 try {
