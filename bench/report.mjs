@@ -15,14 +15,20 @@ import { pathToFileURL } from "node:url";
 
 const names = ["program", "floor", "peer"];
 
-export const median = (values) => {
+// The value at fraction `q` of the sorted values, between the two nearest where it falls between
+// them (the quartiles' usual definition, as spreadsheets and R's default compute them).
+export const quantile = (values, q) => {
     const v = [...values].sort((a, b) => a - b);
-    return v.length % 2 ? v[(v.length - 1) / 2] : (v[v.length / 2 - 1] + v[v.length / 2]) / 2;
+    const at = (v.length - 1) * q;
+    const below = Math.floor(at);
+    return v[below] + (v[Math.min(below + 1, v.length - 1)] - v[below]) * (at - below);
 };
-const fmt = (x) => (Math.abs(x) >= 100 ? x.toFixed(0)
-    : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
+export const median = (values) => quantile(values, 0.5);
+const fmt = (x) => (x === null || x === undefined || Number.isNaN(x) ? "none"
+    : Math.abs(x) >= 100 ? x.toFixed(0) : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
+// A median with its interquartile range.
 const spread = (values) =>
-    `${fmt(median(values))} (${fmt(Math.min(...values))}-${fmt(Math.max(...values))})`;
+    `${fmt(median(values))} (${fmt(quantile(values, 0.25))}-${fmt(quantile(values, 0.75))})`;
 
 export function printTable(heading, results, what) {
     const row = (measure) => {
@@ -40,21 +46,50 @@ export function printTable(heading, results, what) {
         console.log(row(measure));
     }
     console.log("");
-    console.log("Each figure: median (lowest-highest) over the runs. Each ratio: the median " +
-        `(lowest-highest) of the ratios within one round, whose ${what} run back to back.`);
+    console.log("Each figure: median (interquartile range) over the runs. Each ratio: the " +
+        `median (interquartile range) of the ratios within one round, whose ${what} run back to ` +
+        "back.");
 }
 
-// Lighthouse's view of the page beside the peer's: `audits` is { program, peer }, each with its
-// performance score and first contentful paint.
+// Variants of one page against the unchanged page, measured round by round: `results` is
+// { NAME: [one { measure: value } per round] }, with `base` among the names (and a control, an
+// unchanged copy, to show what a ratio is worth).
+export function printComparison(heading, results, base) {
+    const variants = Object.keys(results).filter((name) => name !== base);
+    console.log(heading);
+    console.log("");
+    console.log(`| measure | ${base} | ${variants.map((v) => `${v} / ${base}`).join(" | ")} |`);
+    console.log(`|---|---|${variants.map(() => "---|").join("")}`);
+    for (const measure of Object.keys(results[base][0])) {
+        const ratio = (name) => results[name].map((r, i) => r[measure] / results[base][i][measure]);
+        console.log(`| ${measure} | ${spread(results[base].map((r) => r[measure]))} | ` +
+            `${variants.map((v) => spread(ratio(v))).join(" | ")} |`);
+    }
+    console.log("");
+    console.log("The base: median (interquartile range). Each ratio: the median (interquartile " +
+        "range) of the ratios within one round, whose pages run back to back.");
+}
+
+// Lighthouse's view of the page beside the peer's: `audits` is { PRESET: { program, peer } },
+// each an array of runs with the performance score, the first contentful paint and the total
+// blocking time.
 export function printLighthouse(heading, audits) {
-    const show = (x) => (x === null || x === undefined ? "none" : fmt(x));
     console.log("");
     console.log(heading);
     console.log("");
-    console.log("| measure | program | peer |");
-    console.log("|---|---|---|");
-    console.log(`| Lighthouse performance score (higher is better) | ${show(audits.program.scores.performance)} | ${show(audits.peer.scores.performance)} |`);
-    console.log(`| first contentful paint, ms (lower is better) | ${show(audits.program.firstContentfulPaintMs)} | ${show(audits.peer.firstContentfulPaintMs)} |`);
+    console.log("| preset | measure | program | peer |");
+    console.log("|---|---|---|---|");
+    const measures = [["performance score (higher is better)", (a) => a.scores.performance],
+        ["first contentful paint, ms (lower is better)", (a) => a.firstContentfulPaintMs],
+        ["total blocking time, ms (lower is better)", (a) => a.totalBlockingTimeMs]];
+    for (const [preset, runs] of Object.entries(audits)) {
+        for (const [measure, of] of measures) {
+            const show = (name) => spread(runs[name].map(of).filter((x) => x !== null));
+            console.log(`| ${preset} | ${measure} | ${show("program")} | ${show("peer")} |`);
+        }
+    }
+    console.log("");
+    console.log(`Each: the median (interquartile range) of ${Object.values(audits)[0].program.length} runs.`);
 }
 
 // A long run of each: what it holds after warming up and at the end, and the frames it drew.

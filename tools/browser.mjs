@@ -133,9 +133,10 @@ export function serve(routes, { damage = {}, headers = {} } = {}) {
 // Starts `engine` through puppeteer-core; resolves to the browser, whose output so far
 // `browser.output()` gives. With `tools` (the folder of die-with-parent and on-virtual-display)
 // the browser goes down with this process however it ends, and Firefox gets a private virtual
-// display; without them only Chromium, headless, can start.
+// display; without them only Chromium, headless, can start. With `throttled`, Chromium keeps
+// its own throttling of hidden tabs, which puppeteer turns off by default.
 export async function launchBrowser(engine,
-    { workDir, tools, chromiumFlags = [], firefoxPrefs = {} }) {
+    { workDir, tools, chromiumFlags = [], firefoxPrefs = {}, throttled = false }) {
     const { default: puppeteer } = await import("puppeteer-core");
     const executable = findBrowser(engine);
     if (!executable) {
@@ -162,7 +163,10 @@ export async function launchBrowser(engine,
         ? { browser: "firefox", headless: false, extraPrefsFirefox: firefoxPrefs,
             userDataDir: path.join(workDir, "profile") }
         : { headless: true, args: [...chromiumArgs(path.join(workDir, "profile")), ...chromiumFlags] };
-    const browser = await puppeteer.launch({ executablePath: wrapper, timeout: 60000, ...options });
+    const ignoreDefaultArgs = throttled ? ["--disable-background-timer-throttling",
+        "--disable-backgrounding-occluded-windows", "--disable-renderer-backgrounding"] : [];
+    const browser = await puppeteer.launch({ executablePath: wrapper, timeout: 60000,
+        ignoreDefaultArgs, ...options });
     const child = browser.process();
     if (child) {
         browserProcesses.add(child);

@@ -31,6 +31,7 @@ export async function audit(url, preset, workDir, tools) {
         return {
             scores,
             firstContentfulPaintMs: lhr.audits["first-contentful-paint"].numericValue ?? null,
+            totalBlockingTimeMs: lhr.audits["total-blocking-time"].numericValue ?? null,
             runtimeError: lhr.runtimeError?.code,
             shortfalls,
         };

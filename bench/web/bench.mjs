@@ -6,18 +6,27 @@
 // Usage: node bench.mjs DIST ANCHORS ROUNDS SECONDS
 //        node bench.mjs --soak MINUTES DIST RESULT.json   (the page alone for MINUTES: its JS heap
 //        after a collection once it has run 10 s and at the end, and the frames it drew)
+//        node bench.mjs --hidden SECONDS DIST TOOLS   (frames per second in a visible tab and in a
+//        hidden one, in Chromium with its own throttling and with puppeteer's default flags, which
+//        turn it off, and in Firefox on a virtual display)
+//        node bench.mjs --compare ROUNDS SECONDS BASE=DIST NAME=DIST...   (variants of the page
+//        against BASE, round by round; give an unchanged copy of BASE as one of them, the control)
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
 import zlib from "node:zlib";
 import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
 import { audit } from "../../tools/lighthouse.mjs";
-import { printLighthouse, printTable } from "../report.mjs";
+import { printComparison, printLighthouse, printTable } from "../report.mjs";
 
 const soak = process.argv[2] === "--soak";
-const [dist, anchors, rounds, seconds] = soak
-    ? [process.argv[4], path.join(path.dirname(process.argv[1]), "."), 0, 0]
-    : process.argv.slice(2);
+const hidden = process.argv[2] === "--hidden";
+const compare = process.argv[2] === "--compare";
+const here = path.dirname(process.argv[1]);
+const [dist, anchors, rounds, seconds] = soak ? [process.argv[4], here, 0, 0]
+    : hidden ? [process.argv[4], here, 0, process.argv[3]]
+        : compare ? [process.argv[5].split("=")[1], here, process.argv[3], process.argv[4]]
+            : process.argv.slice(2);
 let version = "Chromium"; // the browser's own words, once it has started
 // Each page's files, its first the one its address serves: for the program, all of dist/.
 const pages = {
@@ -26,6 +35,12 @@ const pages = {
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
 };
+// The variants to compare, each a dist/ of its own.
+const variants = compare ? process.argv.slice(5).map((arg) => arg.split("=")) : [];
+for (const [name, folder] of variants) {
+    pages[name] = { folder: path.resolve(folder), files: fs.readdirSync(folder).sort((a, b) =>
+        (b === "index.html") - (a === "index.html")) };
+}
 // Each page at /NAME/, and a page that only starts WebGL, to warm the GPU process up.
 const routes = {
     "/warm/": { html: "<canvas></canvas><script>document.querySelector('canvas')" +
@@ -36,19 +51,28 @@ for (const [name, page] of Object.entries(pages)) {
 }
 
 // Runs in each page before its scripts: a frame is a clear of the canvas, which every page
-// makes once a frame; the time of the first is kept.
+// makes once a frame; the time of the first is kept, and that of the first draw call, when the
+// triangle first shows (the GL emulation compiles its shaders there, after the first clear).
 function countFrames() {
     // Kept before the page's scripts run: minified code may take the global name gc for its own.
     window.collectGarbage = window.gc;
     window.framesDrawn = 0;
-    const clear = WebGLRenderingContext.prototype.clear;
-    WebGLRenderingContext.prototype.clear = function (mask) {
+    const prototype = WebGLRenderingContext.prototype;
+    const clear = prototype.clear;
+    prototype.clear = function (mask) {
         window.framesDrawn += 1;
         if (window.framesDrawn === 1) {
             window.firstFrameMs = performance.now();
         }
         return clear.call(this, mask);
     };
+    for (const name of ["drawArrays", "drawElements"]) {
+        const draw = prototype[name];
+        prototype[name] = function (...args) {
+            window.firstDrawMs ??= performance.now();
+            return draw.apply(this, args);
+        };
+    }
 }
 
 // The resident memory of the browser's GPU process, found among the browser's descendants.
@@ -97,8 +121,11 @@ async function measure(name, port) {
         await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
         // From the arrival of the page's HTML, so that starting the tab's process, which takes
         // as long for every page, does not blur the figure.
-        const first = await page.evaluate(() =>
-            window.firstFrameMs - performance.getEntriesByType("navigation")[0].responseStart);
+        // The floor draws nothing: its first frame is all a visitor sees of it.
+        const [first, firstDraw] = await page.evaluate(() => {
+            const html = performance.getEntriesByType("navigation")[0].responseStart;
+            return [window.firstFrameMs - html, (window.firstDrawMs ?? window.firstFrameMs) - html];
+        });
         const sample = async () => ({
             metrics: await page.metrics(),
             ...(await page.evaluate(() => ({ frames: window.framesDrawn, at: performance.now() }))),
@@ -110,7 +137,8 @@ async function measure(name, port) {
         const heap = (await page.metrics()).JSHeapUsedSize;
         const frames = after.frames - before.frames;
         return {
-            "first frame after the HTML arrived, ms (lower is better)": first,
+            "first clear after the HTML arrived, ms (lower is better)": first,
+            "first triangle after the HTML arrived, ms (lower is better)": firstDraw,
             "frames per second (higher is better)": frames / ((after.at - before.at) / 1000),
             "main-thread CPU per frame, ms (lower is better)":
                 (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 / frames,
@@ -160,7 +188,53 @@ async function soakPage(minutes, port) {
     }
 }
 
+// Frames per second of the page in a visible tab, then in a tab that another one hides.
+async function hiddenTab(engine, throttled, port) {
+    const workDir = temporaryFolder("spinning-triangle-bench-");
+    let browser;
+    try {
+        browser = await launchBrowser(engine, { workDir, tools: process.argv[5], throttled });
+        const page = await browser.newPage();
+        await page.evaluateOnNewDocument(countFrames);
+        await page.goto(`http://127.0.0.1:${port}/program/`);
+        await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
+        const rate = async () => {
+            const at = () => page.evaluate(() => [window.framesDrawn, performance.now(),
+                document.visibilityState]);
+            const before = await at();
+            await new Promise((resolve) => setTimeout(resolve, Number(seconds) * 1000));
+            const after = await at();
+            const fps = (after[0] - before[0]) / ((after[1] - before[1]) / 1000);
+            return { fps, state: after[2] };
+        };
+        const visible = await rate();
+        const other = await browser.newPage();
+        await other.bringToFront();
+        const hiddenRate = await rate();
+        return { engine, throttled, visible, hidden: hiddenRate };
+    } finally {
+        await browser?.close();
+        removeFolder(workDir);
+    }
+}
+
 const server = await serve(routes);
+if (hidden) {
+    try {
+        console.log("| browser | visible tab, frames per second | hidden tab, frames per second |");
+        console.log("|---|---|---|");
+        for (const [engine, throttled, what] of [["chromium", true, "Chromium, its own settings"],
+            ["chromium", false, "Chromium, puppeteer's default flags"],
+            ["firefox", true, "Firefox, its own settings"]]) {
+            const r = await hiddenTab(engine, throttled, server.address().port);
+            console.log(`| ${what} | ${r.visible.fps.toFixed(1)} (${r.visible.state}) | ` +
+                `${r.hidden.fps.toFixed(1)} (${r.hidden.state}) |`);
+        }
+    } finally {
+        server.close();
+    }
+    process.exit(0);
+}
 if (soak) {
     try {
         fs.writeFileSync(process.argv[5], JSON.stringify(await soakPage(Number(process.argv[3]),
@@ -168,6 +242,22 @@ if (soak) {
     } finally {
         server.close();
     }
+    process.exit(0);
+}
+if (compare) {
+    const compared = Object.fromEntries(variants.map(([name]) => [name, []]));
+    try {
+        for (let round = 0; round < Number(rounds); round += 1) {
+            for (const [name] of variants) {
+                const measured = await measure(name, server.address().port);
+                compared[name].push({ ...sizes(name), ...measured });
+            }
+        }
+    } finally {
+        server.close();
+    }
+    printComparison(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
+        `${seconds}s of steady state each`, compared, variants[0][0]);
     process.exit(0);
 }
 const results = { program: [], floor: [], peer: [] };
@@ -178,14 +268,21 @@ try {
             results[name].push({ ...sizes(name), ...(await measure(name, server.address().port)) });
         }
     }
-    // Lighthouse's mobile preset, once for the page and once for the peer.
-    for (const name of ["program", "peer"]) {
-        const workDir = temporaryFolder("spinning-triangle-bench-");
-        try {
-            audits[name] = await audit(`http://127.0.0.1:${server.address().port}/${name}/`,
-                "mobile", workDir);
-        } finally {
-            removeFolder(workDir);
+    // Lighthouse on each preset, the page and the peer in turn: 5 runs, since one score moves
+    // by several points from run to run (one run for a single round, as --quick asks).
+    const lighthouseRuns = Number(rounds) > 1 ? 5 : 1;
+    for (const preset of ["mobile", "desktop"]) {
+        audits[preset] = { program: [], peer: [] };
+        for (let run = 0; run < lighthouseRuns; run += 1) {
+            for (const name of ["program", "peer"]) {
+                const workDir = temporaryFolder("spinning-triangle-bench-");
+                try {
+                    audits[preset][name].push(await audit(
+                        `http://127.0.0.1:${server.address().port}/${name}/`, preset, workDir));
+                } finally {
+                    removeFolder(workDir);
+                }
+            }
         }
     }
 } catch (error) {
@@ -197,4 +294,4 @@ try {
 
 printTable(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
     `${seconds}s of steady state each`, results, "pages");
-printLighthouse(`Lighthouse, mobile preset, in headless ${version}`, audits);
+printLighthouse(`Lighthouse in headless ${version}`, audits);

@@ -1,9 +1,9 @@
-// The benchmarks' reporter (bench/report.mjs): its median, and the ratio column, which is the
-// median of the ratios within each round, not the ratio of the medians.
+// The benchmarks' reporter (bench/report.mjs): its median and quartiles, and the ratio column,
+// which is the median of the ratios within each round, not the ratio of the medians.
 // Usage: node report_test.mjs
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { median, printTable } from "../../bench/report.mjs";
+import { median, printTable, quantile } from "../../bench/report.mjs";
 
 test("the median of an odd and of an even count, in any order", () => {
     for (const [values, expected] of [
@@ -13,6 +13,17 @@ test("the median of an odd and of an even count, in any order", () => {
         [[10, 10, 1, 1000, 10], 10],
     ]) {
         assert.equal(median(values), expected, `the median of ${values}`);
+    }
+});
+
+test("the quartiles, between the nearest values", () => {
+    for (const [values, q, expected] of [
+        [[1, 2, 3, 4, 5], 0.25, 2],
+        [[1, 2, 3, 4], 0.25, 1.75],
+        [[4, 1, 3, 2], 0.75, 3.25],
+        [[9], 0.25, 9],
+    ]) {
+        assert.equal(quantile(values, q), expected, `the quantile ${q} of ${values}`);
     }
 });
 
@@ -28,6 +39,6 @@ test("a ratio is the median of the ratios within a round", (t) => {
         peer: [round(2), round(9), round(4)],
     }, "programs");
     const row = lines.find((line) => line.startsWith("| frames per second"));
-    assert.equal(row, "| frames per second | 4.000 (2.000-9.000) | 3.000 (1.000-4.000) | " +
-        "4.000 (2.000-9.000) | 2.000 (1.000-3.000) | 1.000 (1.000-1.000) |");
+    assert.equal(row, "| frames per second | 4.000 (3.000-6.500) | 3.000 (2.000-3.500) | " +
+        "4.000 (3.000-6.500) | 2.000 (1.500-2.500) | 1.000 (1.000-1.000) |");
 });
