@@ -14,25 +14,26 @@ on_ubuntu() { [ -r /etc/os-release ] && grep -qx 'ID=ubuntu' /etc/os-release; }
 # at_least WANTED FOUND: the dotted version FOUND is WANTED or later.
 at_least() { [ "$(printf '%s\n%s\n' "$1" "$2" | sort -V | head -n 1)" = "$1" ]; }
 
-# The CMake that the presets need (their schema 6 is CMake 3.25's), said in one line with how to
-# get it where it is missing or older.
-require_cmake() {
-    local found
-    found=$(cmake --version 2>/dev/null | sed -nE '1s/^cmake version ([0-9][0-9.]*).*/\1/p')
-    [ -n "$found" ] && at_least 3.25 "$found" && return 0
-    die "CMake 3.25 or later is needed, and this machine has ${found:-none}." \
-        "Debian 12 and Ubuntu 24.04: sudo apt-get install cmake;" \
-        "Ubuntu 22.04 (whose cmake is 3.22): sudo snap install cmake --classic"
+# require NAME WANTED HOW VERSION_COMMAND...: stops, saying in one line what is needed and how to
+# get it, unless VERSION_COMMAND prints a version (its first dotted number) of WANTED or later.
+require() {
+    local name=$1 wanted=$2 how=$3 found
+    shift 3
+    found=$("$@" 2>/dev/null | grep -oE '[0-9]+(\.[0-9]+)+' | head -n 1) || found=""
+    [ -n "$found" ] && at_least "$wanted" "$found" && return 0
+    die "$name $wanted or later is needed, and this machine has ${found:-none}. $how"
 }
 
-# The node that the web build, the page's tests and the JavaScript tools need, the same way.
+# The CMake that the presets need (their schema 6 is CMake 3.25's).
+require_cmake() {
+    require CMake 3.25 "Debian 12 and Ubuntu 24.04: sudo apt-get install cmake; Ubuntu 22.04 (whose cmake is 3.22): sudo snap install cmake --classic" \
+        cmake --version
+}
+
+# The node that the web build, the page's tests and the JavaScript tools need.
 require_node() {
-    local found
-    found=$(node --version 2>/dev/null | sed -nE 's/^v([0-9][0-9.]*).*/\1/p')
-    [ -n "$found" ] && at_least 18 "$found" && return 0
-    die "Node 18 or later is needed, and this machine has ${found:-none}." \
-        "Debian 12 and Ubuntu 24.04: sudo apt-get install nodejs npm;" \
-        "Ubuntu 22.04 (whose nodejs is 12): sudo snap install node --classic --channel=20"
+    require Node 18 "Debian 12 and Ubuntu 24.04: sudo apt-get install nodejs npm; Ubuntu 22.04 (whose nodejs is 12): sudo snap install node --classic --channel=20" \
+        node --version
 }
 
 # The scripts build in build/ and install npm packages into node_modules/ of the checkout.
