@@ -27,8 +27,8 @@ export const median = (values) => quantile(values, 0.5);
 const fmt = (x) => (x === null || x === undefined || Number.isNaN(x) ? "none"
     : Math.abs(x) >= 100 ? x.toFixed(0) : Math.abs(x) >= 10 ? x.toFixed(1) : x.toFixed(3));
 // A median with its interquartile range.
-const spread = (values) =>
-    `${fmt(median(values))} (${fmt(quantile(values, 0.25))}-${fmt(quantile(values, 0.75))})`;
+const spread = (values) => (values.length === 0 ? "none"
+    : `${fmt(median(values))} (${fmt(quantile(values, 0.25))}-${fmt(quantile(values, 0.75))})`);
 
 export function printTable(heading, results, what) {
     const row = (measure) => {
