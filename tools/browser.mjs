@@ -165,8 +165,10 @@ export async function launchBrowser(engine,
         : { headless: true, args: [...chromiumArgs(path.join(workDir, "profile")), ...chromiumFlags] };
     const ignoreDefaultArgs = throttled ? ["--disable-background-timer-throttling",
         "--disable-backgrounding-occluded-windows", "--disable-renderer-backgrounding"] : [];
+    // The browser's own temporary files (Chromium's singleton socket, say) go in the work folder
+    // too, so that they go with it.
     const browser = await puppeteer.launch({ executablePath: wrapper, timeout: 60000,
-        ignoreDefaultArgs, ...options });
+        ignoreDefaultArgs, env: { ...process.env, TMPDIR: workDir }, ...options });
     const child = browser.process();
     if (child) {
         browserProcesses.add(child);
