@@ -224,7 +224,7 @@ std::optional<ExitStatus> ProgramOnDisplay::endWithin(std::chrono::milliseconds 
 
 std::string ProgramOnDisplay::programStdout() const
 {
-    const std::string text = program_->stdoutText();
+    std::string text = program_->stdoutText();
     if (statusLinePrefix_.empty()) {
         return text;
     }
