@@ -486,6 +486,26 @@ pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true }, async
     t.quiet();
 });
 
+// An error while the program runs (here a draw call that throws) stops its frames: the page says
+// so in plain words, its last frame stays, and it offers Run again.
+pageCase("error-while-running", async (t) => {
+    await t.framesDrawn(10, 20000, "10 frames");
+    await t.page.evaluate(() => {
+        for (const name of ["drawArrays", "drawElements"]) {
+            WebGLRenderingContext.prototype[name] = () => {
+                throw new Error("a planted error");
+            };
+        }
+    });
+    await waitUntil(async () => /stopped with an error/.test(await t.status()), 10000,
+        "the page to say that the program stopped");
+    assert.deepEqual(await t.state(), {
+        status: "The program stopped with an error. Reload to try again.",
+        name: "The program's last frame", hint: "hidden", control: "Run again" });
+    assert.ok(t.problems.some((p) => p.includes("a planted error")),
+        `the console has nothing on the error:\n  ${t.problems.join("\n  ")}`);
+});
+
 // After the end, a context that the browser takes away and gives back changes nothing: the end
 // is still said, nothing reloads and nothing draws.
 pageCase("context-loss-after-the-end", async (t) => {

@@ -46,14 +46,16 @@
         }
     }
 
-    function failed(text, detail, canRunAgain) {
+    // A failure: to start (nothing in the window, no control), or while the program ran (its
+    // last frame stays, and Run again is offered).
+    function failed(text, detail, whileRunning) {
         ended = true;
         running = false;
         if (detail !== undefined) {
             console.warn(detail);
         }
-        show(text, empty);
-        offer(canRunAgain && "Run again", runAgain);
+        show(text, whileRunning ? "The program's last frame" : empty);
+        offer(whileRunning && "Run again", runAgain);
     }
 
     // GLUT makes the window 1 by 1 as the program ends, so the last frame is kept as a picture,
@@ -130,8 +132,8 @@
         }).then((result) => receive(result.instance, result.module), (error) => {
             // How Chromium and Firefox say that a Content-Security-Policy forbade the compiling.
             if (/CSP|Content.Security.Policy|unsafe-eval/i.test(error.message)) {
-                failed("This site's security policy forbids WebAssembly, which the program " +
-                    "needs ('wasm-unsafe-eval' allows it).", error);
+                failed("This site's security policy forbids WebAssembly, which the program needs.",
+                    error);
             } else if (/HTTP/.test(error.message)) {
                 failed(`${notLoaded} ${file} is missing. ${reload}`, error);
             } else {
@@ -199,13 +201,19 @@
 
     if (location.protocol === "file:") {
         // Browsers fetch no .wasm from a file opened from disk.
-        failed("Opened from disk, the page cannot run the program: serve its folder over HTTP " +
+        failed("Opened from disk, the page cannot run the program: serve it over HTTP " +
             "(scripts/run --web does).");
     } else if (!webGlAvailable()) {
         failed("The program needs WebGL, which this browser does not offer.");
     } else {
         startAgainAfterContextLoss();
         watchTheKeys();
+        // An error that reaches the browser while the program runs has stopped its frames.
+        window.addEventListener("error", (event) => {
+            if (running) {
+                failed(`The program stopped with an error. ${reload}`, event.error, true);
+            }
+        });
         if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
             // Moving content that starts by itself is what reduced motion asks to avoid; the
             // program is fetched only once it is asked for.
