@@ -26,7 +26,8 @@ const runningText = "Running: press Escape or Stop to end it.";
 const listOnly = process.env.SPINNING_TRIANGLE_LIST_CASES === "1";
 const judgePicture = tools ? path.join(tools, "judge-picture") : "";
 
-// The one way to wait here: poll a condition until it holds or the deadline passes.
+// The one way to wait here: poll a condition until it holds or the deadline passes. `what` says
+// what was awaited; a function gives it as it stands at the deadline.
 async function waitUntil(condition, timeoutMs, what) {
     const deadline = Date.now() + timeoutMs;
     for (;;) {
@@ -35,7 +36,8 @@ async function waitUntil(condition, timeoutMs, what) {
             return value;
         }
         if (Date.now() >= deadline) {
-            assert.fail(`waited ${timeoutMs} ms for ${what}`);
+            assert.fail(`waited ${timeoutMs} ms for ${typeof what === "function"
+                ? await what() : what}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 20));
     }
@@ -96,6 +98,14 @@ class PageTest {
             if (r.status() >= 400) {
                 this.problems.push(`HTTP ${r.status()}: ${r.url()}`);
             }
+        });
+    }
+
+    // The canvas's drawing buffer and its box in CSS pixels: "width,height,box width,box height".
+    canvasSize() {
+        return this.page.$eval("#canvas", (c) => {
+            const box = c.getBoundingClientRect();
+            return [c.width, c.height, box.width, box.height].join();
         });
     }
 
@@ -372,11 +382,7 @@ pageCase("loads", async (t) => {
     assert.equal(await t.page.title(), "OpenGL glut Sample", "the page's title");
     await t.framesDrawn(1, 20000, "a frame");
     // At a device pixel ratio of 1, a drawing buffer of 256 by 256 for 256 by 256 CSS pixels.
-    const size = await t.page.$eval("#canvas", (c) => {
-        const box = c.getBoundingClientRect();
-        return [c.width, c.height, box.width, box.height];
-    });
-    assert.ok(size.join() === "256,256,256,256", `the canvas is ${size}, not 256 by 256`);
+    assert.equal(await t.canvasSize(), "256,256,256,256", "the canvas's buffer and box");
     await t.showsItsFrame();
     // A good while of running, and the console still has nothing to say.
     await t.framesDrawn(100, 20000, "100 frames");
@@ -513,16 +519,25 @@ pageCase("context-loss-after-the-end", async (t) => {
     await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
     const ended = await t.state();
     const draws = await t.drawCalls();
+    // The program's canvas, which the picture of its last frame has taken the place of. The
+    // page's own listeners were added first, so they have run once these have.
     await t.page.evaluate(() => {
         window.beforeTheReload = true;
-        // The program's canvas, which the picture of its last frame has taken the place of.
-        const context = window.Module.canvas.getContext("webgl");
-        window.loseContext = context.getExtension("WEBGL_lose_context");
+        window.contextEvents = [];
+        const canvas = window.Module.canvas;
+        for (const type of ["webglcontextlost", "webglcontextrestored"]) {
+            canvas.addEventListener(type, () => window.contextEvents.push(type));
+        }
+        window.loseContext = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
         window.loseContext.loseContext();
     });
-    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
+    await waitUntil(() => t.page.evaluate(() => window.contextEvents.length === 1), 10000,
+        "the context to be lost");
     await t.page.evaluate(() => window.loseContext.restoreContext());
-    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    await waitUntil(() => t.page.evaluate(() => window.contextEvents.length === 2), 10000,
+        "the context to come back");
+    // A moment for a reload that the page would have started.
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
     assert.deepEqual(await t.state(), ended, "the page after the context came back");
     assert.equal(await t.page.evaluate(() => window.beforeTheReload), true, "the page reloaded");
     assert.equal(await t.drawCalls(), draws, "frames drawn after the end");
@@ -532,13 +547,9 @@ pageCase("context-loss-after-the-end", async (t) => {
 // At a device pixel ratio of 2 the window stays 256 by 256 CSS pixels, with a drawing buffer of
 // 512 by 512 that shows the picture at that size.
 pageCase("pixel-ratio-2", { pixelRatio: 2 }, async (t) => {
-    const sizeOf = () => t.page.$eval("#canvas", (c) => {
-        const box = c.getBoundingClientRect();
-        return [c.width, c.height, box.width, box.height].join();
-    });
     await t.framesDrawn(1, 20000, "a frame");
-    await waitUntil(async () => (await sizeOf()) === "512,512,256,256", 10000,
-        `a buffer of 512 by 512 for 256 by 256 CSS pixels (now ${await sizeOf()})`);
+    await waitUntil(async () => (await t.canvasSize()) === "512,512,256,256", 10000,
+        async () => `a buffer of 512 by 512 for 256 by 256 CSS pixels (now ${await t.canvasSize()})`);
     const before = await t.drawCalls();
     await t.framesDrawn(before + 1, 10000, "a frame at 512 by 512");
     await t.showsItsFrame();

@@ -1,8 +1,8 @@
 // The page's side of the program: it starts spinning-triangle.js (at once, or on Start where the
 // visitor asks for reduced motion), offers Stop once the program can act on it and Run again
-// after its end, and says in plain words, once
-// for each state, what the program is doing: loading, running, waiting for Start, ended, or why
-// it could not start. The toolchain's own words go to the console only.
+// after its end, and says in plain words, once for each state, what the program is doing:
+// loading, running, waiting for Start, ended, or why it stopped or could not start. The
+// toolchain's own words go to the console only.
 // A function of its own, so that none of the page's names is a global that the program's
 // JavaScript, whose minified names are globals too, could meet.
 (() => {
