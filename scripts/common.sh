@@ -5,7 +5,28 @@
 step() { printf '==> %s\n' "$*"; }
 die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
-repo_root() { cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd; }
+# The checkout, from this file's own resolved path: a script reached through a symlink (say
+# ~/bin/st-run) sources this file from the checkout too, since each finds it with readlink -f.
+repo_root() { cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd; }
+
+# Every script answers its arguments the same way, through these two and its own usage():
+# -h and --help print the usage on stdout and exit 0; anything it does not take prints the
+# usage on stderr, after one line that says what was wrong, and exits 2.
+help_and_exit() { usage; exit 0; }
+refuse_arguments() {
+    printf 'error: %s\n' "$*" >&2
+    usage >&2
+    exit 2
+}
+
+# no_arguments "$@": the whole argument handling of a script that takes none.
+no_arguments() {
+    [ $# -eq 0 ] && return 0
+    case $1 in
+        -h | --help) help_and_exit ;;
+    esac
+    refuse_arguments "this script takes no arguments: $*"
+}
 
 # Whether this is Ubuntu, whose archive has no browser package that installs a browser (its
 # chromium and firefox are snaps).
@@ -67,13 +88,56 @@ install_packages() {
         as_root=(sudo "${as_root[@]}")
     fi
     step "installing ${missing[*]}"
+    wait_for_package_manager
+    # apt's own wait for dpkg's lock covers one taken between that wait and this call.
+    local apt=("${as_root[@]}" apt-get -o "DPkg::Lock::Timeout=$APT_LOCK_WAIT")
     # Once a run: the scripts that this one starts inherit the mark.
     if [ -z "${SPINNING_TRIANGLE_APT_UPDATED:-}" ]; then
-        "${as_root[@]}" apt-get update -qq || die "apt-get update failed"
+        "${apt[@]}" update -qq || die "apt-get update failed"
         export SPINNING_TRIANGLE_APT_UPDATED=1
     fi
-    "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
+    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
         || die "apt-get install failed for: ${missing[*]}"
+}
+
+# How long, in seconds, the scripts wait for another package manager to let go of apt's locks
+# (on a freshly booted machine unattended-upgrades may hold them for minutes).
+APT_LOCK_WAIT=600
+
+# The processes that hold one of apt's or dpkg's locks now, as "PID (COMMAND)", from /proc/locks,
+# which anyone may read. apt takes fcntl locks, which that file lists by device and inode.
+apt_lock_holders() {
+    [ -r /proc/locks ] || return 0
+    local file dev key pid
+    for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
+        /var/cache/apt/archives/lock; do
+        dev=$(stat -c %D "$file" 2>/dev/null) || continue
+        dev=$((16#$dev))
+        key=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) \
+            "$(stat -c %i "$file")")
+        # The pid is the field before the key (-1 for an open file description's lock).
+        awk -v key="$key" '{ for (i = 2; i <= NF; i++) if ($i == key) print $(i - 1) }' /proc/locks |
+            while read -r pid; do
+                [ "$pid" -gt 0 ] 2>/dev/null || continue
+                printf '%s (%s)\n' "$pid" "$(cat "/proc/$pid/comm" 2>/dev/null || echo gone)"
+            done
+    done | sort -u
+}
+
+# Waits while another package manager holds apt's locks, saying so once, and stops after
+# APT_LOCK_WAIT seconds. apt-get update would fail at once on a held lock, and apt-get install
+# waits silently, so the wait is here.
+wait_for_package_manager() {
+    local holders deadline=$((SECONDS + APT_LOCK_WAIT)) said=""
+    while holders=$(apt_lock_holders) && [ -n "$holders" ]; do
+        if [ -z "$said" ]; then
+            step "waiting for another package manager to finish: $(paste -sd ' ' <<<"$holders") holds apt's lock (at most $((APT_LOCK_WAIT / 60)) minutes)"
+            said=1
+        fi
+        [ "$SECONDS" -lt "$deadline" ] \
+            || die "another package manager still holds apt's lock after $((APT_LOCK_WAIT / 60)) minutes: $(paste -sd ' ' <<<"$holders"); run this again once it is done"
+        sleep 1
+    done
 }
 
 # node and npm, for the web build, the browser tests and the workflow lint. Some machines have

@@ -116,17 +116,17 @@ TEST(Lifetime, TeardownKillsAChildThatIgnoresSigterm)
     SpawnRequest request;
     request.command = {"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 1; done"};
     request.environment = environmentWith({});
-    const std::string out = testing::TempDir() + "lifetime-out-" + std::to_string(getpid());
-    request.stdoutPath = out;
+    FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    request.stdoutFd = fileno(out);
     std::string why;
     const pid_t pid = spawnBoundToTest(request, why);
     ASSERT_GT(pid, 0) << why;
     // The trap must be in place before SIGTERM is sent, or the shell would just die of it.
     ASSERT_TRUE(waitUntil(
         [&] {
-            std::ifstream in(out);
-            std::string word;
-            return (in >> word) && word == "ready";
+            char word[6] = {};
+            return pread(fileno(out), word, 5, 0) == 5 && std::string(word) == "ready";
         },
         10s));
     const auto started = std::chrono::steady_clock::now();
@@ -135,7 +135,7 @@ TEST(Lifetime, TeardownKillsAChildThatIgnoresSigterm)
     EXPECT_FALSE(status.exited) << describe(status);
     EXPECT_EQ(status.signal, SIGKILL) << describe(status);
     EXPECT_GE(took, 500ms) << "SIGKILL came before the grace period ended";
-    std::remove(out.c_str());
+    std::fclose(out);
 }
 
 } // namespace

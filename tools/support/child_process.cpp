@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -86,10 +87,14 @@ pid_t spawnBoundToTest(const SpawnRequest& request, std::string& why)
     posix_spawn_file_actions_init(&files);
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     if (!request.inheritOutput) {
-        posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, request.stdoutPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&files, STDERR_FILENO, request.stderrPath.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        for (const auto& [fd, target] : {std::pair{request.stdoutFd, STDOUT_FILENO},
+                                         std::pair{request.stderrFd, STDERR_FILENO}}) {
+            if (fd >= 0) {
+                posix_spawn_file_actions_adddup2(&files, fd, target);
+            } else {
+                posix_spawn_file_actions_addopen(&files, target, "/dev/null", O_WRONLY, 0);
+            }
+        }
     }
     if (request.passFd >= 0) {
         // A dup2 onto itself clears close-on-exec, so the descriptor survives the exec.

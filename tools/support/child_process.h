@@ -21,9 +21,12 @@ std::string describe(const ExitStatus& status);
 struct SpawnRequest {
     std::vector<std::string> command;     // the program (looked up in PATH) and its arguments
     std::vector<std::string> environment; // NAME=value, the child's whole environment
-    std::string stdoutPath = "/dev/null"; // where its output goes; stdin is /dev/null
-    std::string stderrPath = "/dev/null";
-    bool inheritOutput = false;   // stdout and stderr are this process's, not the paths
+    // Descriptors the child's stdout and stderr become (-1: /dev/null); stdin is /dev/null.
+    // Descriptors, not paths: the child gets the very file this process reads, whenever it runs
+    // its file actions, so the file's name can go before the child starts.
+    int stdoutFd = -1;
+    int stderrFd = -1;
+    bool inheritOutput = false;   // stdout and stderr are this process's, not the descriptors
     int passFd = -1;              // a descriptor the child keeps, as the same number
     bool ownProcessGroup = false; // a terminal's Ctrl+C then reaches only the test
 };

@@ -3,17 +3,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// A new file for the child's output: its path, for the child to open, and a descriptor of it that
-// this process keeps, so that the path can go as soon as the child has it.
-int makeTempFile(const char* what, std::string& path)
+// A new file for the child's output, in TMPDIR (or /tmp), already without a name: nothing of it
+// is left behind however this process ends, a Ctrl+C included. -1 if it cannot be made.
+int makeNamelessFile(const char* what)
 {
-    path = std::string("/tmp/spinning-triangle-") + what + "-XXXXXX";
-    return mkostemp(path.data(), O_CLOEXEC);
+    const char* dir = std::getenv("TMPDIR");
+    std::string path = std::string(dir != nullptr && *dir != '\0' ? dir : "/tmp") +
+                       "/spinning-triangle-" + what + "-XXXXXX";
+    const int fd = mkostemp(path.data(), O_CLOEXEC);
+    if (fd >= 0) {
+        unlink(path.c_str());
+    }
+    return fd;
 }
 
 std::string readAll(int fd)
@@ -36,10 +44,13 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
                                         std::string& why)
 {
     std::unique_ptr<Program> program(new Program());
-    std::string stdoutPath;
-    std::string stderrPath;
-    program->stdoutFd_ = makeTempFile("stdout", stdoutPath);
-    program->stderrFd_ = makeTempFile("stderr", stderrPath);
+    program->stdoutFd_ = makeNamelessFile("stdout");
+    program->stderrFd_ = makeNamelessFile("stderr");
+    if (program->stdoutFd_ < 0 || program->stderrFd_ < 0) {
+        why = std::string("cannot make a file for the output of ") + path + ": " +
+              std::strerror(errno);
+        return nullptr;
+    }
 
     SpawnRequest request;
     request.command = options.wrapper;
@@ -50,13 +61,9 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
         added.push_back("DISPLAY=" + *options.display);
     }
     request.environment = environmentWith(added, {"GLUT_FPS", "DISPLAY"});
-    request.stdoutPath = stdoutPath;
-    request.stderrPath = stderrPath;
+    request.stdoutFd = program->stdoutFd_;
+    request.stderrFd = program->stderrFd_;
     program->pid_ = spawnBoundToTest(request, why);
-    // The child has opened its files by now (posix_spawn returns once it runs), so their names
-    // can go: nothing is left in /tmp however this process ends, a Ctrl+C included.
-    unlink(stdoutPath.c_str());
-    unlink(stderrPath.c_str());
     if (program->pid_ < 0) {
         return nullptr;
     }
