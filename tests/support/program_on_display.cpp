@@ -15,28 +15,36 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// Counts the different pictures a wait has seen, each of which took at least one more frame. A
-// full turn of them (360) without the expected picture means the picture is plainly wrong: a
-// wait for a slow machine then fails at once instead of at its deadline.
+// Ends a wait for a picture that cannot come. It counts the different pictures the wait has seen,
+// each of which took at least one more frame. A few different ones in a row that show no angle
+// at all (a wrong colour, a wrong background) are wrong whatever the timing: a window shows at
+// most one or two such between real frames (before the first, or while a resize catches up).
+// Pictures that each show some angle, but never the one waited for, are wrong once a full turn
+// of them (360) has passed.
 class PictureWatch {
 public:
-    bool fullTurn(const Image& shot)
+    // Notes `shot`, which shows `angle` (-1: none); true once the wait is hopeless.
+    bool hopeless(const Image& shot, int angle)
     {
-        if (shot.width != last_.width || shot.height != last_.height ||
-            !std::equal(shot.pixels.begin(), shot.pixels.end(), last_.pixels.begin(),
-                        [](const Rgb& a, const Rgb& b) {
-                            return a.r == b.r && a.g == b.g && a.b == b.b;
-                        })) {
+        if (differsFromLast(shot)) {
             last_ = shot;
             ++pictures_;
+            anglelessInARow_ = angle < 0 ? anglelessInARow_ + 1 : 0;
         }
         return exhausted();
     }
 
-    bool exhausted() const { return pictures_ > framesInATurn; }
+    bool exhausted() const
+    {
+        return anglelessInARow_ >= anglelessLimit || pictures_ > framesInATurn;
+    }
 
     std::string why(std::chrono::milliseconds patience) const
     {
+        if (anglelessInARow_ >= anglelessLimit) {
+            return " after " + std::to_string(anglelessInARow_) +
+                   " different pictures in a row that show no angle at all";
+        }
         if (exhausted()) {
             return " after " + std::to_string(pictures_) +
                    " different pictures, more than a full turn of frames";
@@ -46,9 +54,21 @@ public:
     }
 
 private:
+    static constexpr int anglelessLimit = 6;
     static constexpr int framesInATurn = 360;
+
+    bool differsFromLast(const Image& shot) const
+    {
+        return shot.width != last_.width || shot.height != last_.height ||
+               !std::equal(shot.pixels.begin(), shot.pixels.end(), last_.pixels.begin(),
+                           [](const Rgb& a, const Rgb& b) {
+                               return a.r == b.r && a.g == b.g && a.b == b.b;
+                           });
+    }
+
     Image last_;
     int pictures_ = 0;
+    int anglelessInARow_ = 0;
 };
 
 } // namespace
@@ -103,7 +123,10 @@ testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
     Image shot;
     PictureWatch watch;
     const bool seen = waitUntil(
-        [&] { return shownAngle(&shot) >= 0 || !program_->running() || watch.fullTurn(shot); },
+        [&] {
+            const int angle = shownAngle(&shot);
+            return angle >= 0 || !program_->running() || watch.hopeless(shot, angle);
+        },
         patience);
     if (!seen || watch.exhausted()) {
         return noTriangle(shot) << watch.why(patience);
@@ -169,7 +192,7 @@ testing::AssertionResult ProgramOnDisplay::showsPictureAt(int width, int height,
         [&] {
             const int angle = shownAngle(&shot);
             return (shot.width == width && shot.height == height && angle >= 0) ||
-                   !program_->running() || watch.fullTurn(shot);
+                   !program_->running() || watch.hopeless(shot, angle);
         },
         patience);
     if (!program_->running()) {

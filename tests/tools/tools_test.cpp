@@ -237,4 +237,51 @@ TEST_F(HarnessLaunch, TakesTheStatusFromALaunchersStatusLine)
     }
 }
 
+// A wrong picture is plain in seconds, not after a full turn of frames: the real program with a
+// fault planted in its drawing from outside (WRONG_PICTURE, preloaded) shows pictures that match
+// no angle at all, and the wait for its first picture gives up after a few of them. Without a
+// fault the same preloaded program launches, so the stand-in is only the fault.
+struct PlantedFault {
+    const char* name;
+    const char* fault; // WRONG_PICTURE's value; empty: none
+};
+
+void PrintTo(const PlantedFault& c, std::ostream* out) { *out << c.name; }
+
+class HarnessWaits : public ProgramOnDisplay, public testing::WithParamInterface<PlantedFault> {
+protected:
+    HarnessWaits() { programPath_ = SPINNING_TRIANGLE_PATH; }
+};
+
+TEST_P(HarnessWaits, CallAWrongPictureWrongWithinSeconds)
+{
+    const PlantedFault& c = GetParam();
+    Program::Options options;
+    // A sanitizer build's runtime would refuse a library preloaded before it.
+    options.environment = {std::string("LD_PRELOAD=") + WRONG_PICTURE_PATH,
+                           std::string("WRONG_PICTURE=") + c.fault,
+                           "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+    const auto started = std::chrono::steady_clock::now();
+    const testing::AssertionResult launched = launchWith(options, 120s);
+    const auto took = std::chrono::steady_clock::now() - started;
+    if (*c.fault == '\0') {
+        EXPECT_TRUE(launched);
+        return;
+    }
+    EXPECT_FALSE(launched) << "a wrong picture passed as the triangle";
+    const std::string message = launched.message();
+    EXPECT_NE(message.find("in a row that show no angle at all"), std::string::npos) << message;
+    EXPECT_LT(took, 20s) << "the wait for a plainly wrong picture took "
+                         << std::chrono::duration_cast<std::chrono::seconds>(took).count()
+                         << " s: " << message;
+}
+
+INSTANTIATE_TEST_SUITE_P(PlantedFaults, HarnessWaits,
+                         testing::Values(PlantedFault{"NoFault", ""},
+                                         PlantedFault{"YellowCorner", "yellow-corner"},
+                                         PlantedFault{"BlueBackground", "blue-background"}),
+                         [](const testing::TestParamInfo<PlantedFault>& info) {
+                             return std::string(info.param.name);
+                         });
+
 } // namespace

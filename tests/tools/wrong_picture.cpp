@@ -1,0 +1,42 @@
+// Preloaded into the real program (LD_PRELOAD) to make its picture wrong from outside, as a
+// fault in its drawing would: WRONG_PICTURE=yellow-corner draws the green corner yellow,
+// WRONG_PICTURE=blue-background clears to blue. The harness's waits must call either one wrong
+// within seconds.
+#include <GL/gl.h>
+#include <dlfcn.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+bool planted(const char* fault)
+{
+    const char* asked = std::getenv("WRONG_PICTURE");
+    return asked != nullptr && std::strcmp(asked, fault) == 0;
+}
+
+template <typename Function> Function real(const char* name)
+{
+    return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+} // namespace
+
+extern "C" void glColor3f(GLfloat red, GLfloat green, GLfloat blue)
+{
+    static const auto next = real<void (*)(GLfloat, GLfloat, GLfloat)>("glColor3f");
+    if (planted("yellow-corner") && red == 0.0F && green == 1.0F && blue == 0.0F) {
+        red = 1.0F;
+    }
+    next(red, green, blue);
+}
+
+extern "C" void glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat alpha)
+{
+    static const auto next = real<void (*)(GLfloat, GLfloat, GLfloat, GLfloat)>("glClearColor");
+    if (planted("blue-background")) {
+        blue = 1.0F;
+    }
+    next(red, green, blue, alpha);
+}
