@@ -258,3 +258,78 @@ workflow() {
             || { cat "$log"; die "the workflow $name failed (its output is above and in $log)"; }
     fi
 }
+
+# A run that can be interrupted (scripts/test): begin_run FOLDER, then each long step through
+# run_step. The run keeps its temporary files in a folder of its own under FOLDER, which every
+# step gets as TMPDIR (the browsers' profiles, Lighthouse's, the tests' scratch files), and
+# which goes when the run ends, however it ends. On SIGINT or SIGTERM, whether it reaches this
+# script alone or its whole process group, the step under way is stopped, the servers of the
+# test wine prefixes are ended (wine keeps its socket in /tmp, whatever TMPDIR says), and the run
+# says in one line that it was interrupted, and by what, and exits with 128 and the signal's
+# number.
+RUN_TMP=""
+RUN_FOLDER=""
+RUN_STEP=""
+begin_run() {
+    RUN_FOLDER=$1
+    mkdir -p "$RUN_FOLDER"
+    RUN_TMP=$(mktemp -d "$RUN_FOLDER/tmp.XXXXXX")
+    export TMPDIR=$RUN_TMP
+    trap end_run EXIT
+    trap 'interrupted INT 130' INT
+    trap 'interrupted TERM 143' TERM
+}
+
+end_run() {
+    local prefix
+    for prefix in "$RUN_FOLDER"/*/tests/windows/wineprefix; do
+        [ -d "$prefix" ] || continue
+        TMPDIR=/tmp "$(repo_root)/tools/stop-wine-prefix" "$prefix" || true
+    done
+    [ -z "$RUN_TMP" ] || rm -rf "$RUN_TMP"
+    RUN_TMP=""
+}
+
+# The step runs in a process group of its own, in the background, so that the signal's trap runs
+# at once (bash runs a trap only between commands, but at once in `wait`) and can end the whole
+# step, whichever of its processes the signal did or did not reach.
+run_step() {
+    local status=0
+    set -m
+    "$@" &
+    RUN_STEP=$!
+    set +m
+    wait "$RUN_STEP" || status=$?
+    RUN_STEP=""
+    return "$status"
+}
+
+# group_alive PGID: some process of the group PGID still runs (a zombie does not count).
+group_alive() {
+    local stat fields
+    for stat in /proc/[0-9]*/stat; do
+        fields=$(cat "$stat" 2>/dev/null) || continue
+        # After the command's name, which may hold anything, in parentheses: state, ppid, pgrp.
+        read -r -a fields <<<"${fields##*) }"
+        [ "${fields[2]}" = "$1" ] && [ "${fields[0]}" != Z ] && return 0
+    done
+    return 1
+}
+
+interrupted() {
+    trap '' INT TERM
+    if [ -n "$RUN_STEP" ]; then
+        kill -s "$1" -- "-$RUN_STEP" 2>/dev/null || true
+        # Whatever still runs after a grace period is killed, so that the clean-up is the last
+        # thing that happens.
+        local deadline=$((SECONDS + 20))
+        while group_alive "$RUN_STEP" && [ "$SECONDS" -lt "$deadline" ]; do
+            sleep 0.2
+        done
+        kill -s KILL -- "-$RUN_STEP" 2>/dev/null || true
+        wait "$RUN_STEP" 2>/dev/null || true
+    fi
+    end_run
+    printf 'error: %s was interrupted by SIG%s\n' "$(basename "$0")" "$1" >&2
+    exit "$2"
+}
