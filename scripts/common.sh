@@ -259,10 +259,13 @@ workflow() {
     fi
 }
 
-# A run that can be interrupted (scripts/test): begin_run FOLDER, then each long step through
-# run_step. The run keeps its temporary files in a folder of its own under FOLDER, which every
-# step gets as TMPDIR (the browsers' profiles, Lighthouse's, the tests' scratch files), and
-# which goes when the run ends, however it ends. On SIGINT or SIGTERM, whether it reaches this
+# A run that can be interrupted (scripts/test): begin_run BUILD, then each long step through
+# run_step. The run keeps its temporary files in a folder of its own, which every step gets as
+# TMPDIR (the browsers' profiles, Lighthouse's, the tests' scratch files), and which goes when
+# the run ends, however it ends. That folder is in TMPDIR (or /tmp), not in BUILD: Chromium
+# keeps a socket a few folders down in TMPDIR, and refuses to start where that path is longer
+# than a socket's name may be (107 bytes), as under a checkout's build tree it soon is.
+# On SIGINT or SIGTERM, whether it reaches this
 # script alone or its whole process group, the step under way is stopped, the servers of the
 # test wine prefixes are ended (wine keeps its socket in /tmp, whatever TMPDIR says), and the run
 # says in one line that it was interrupted, and by what, and exits with 128 and the signal's
@@ -272,8 +275,7 @@ RUN_FOLDER=""
 RUN_STEP=""
 begin_run() {
     RUN_FOLDER=$1
-    mkdir -p "$RUN_FOLDER"
-    RUN_TMP=$(mktemp -d "$RUN_FOLDER/tmp.XXXXXX")
+    RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/st-run.XXXXXX")
     export TMPDIR=$RUN_TMP
     trap end_run EXIT
     trap 'interrupted INT 130' INT

@@ -83,14 +83,14 @@ for (const workflow of presets.workflowPresets ?? []) {
     }
 }
 
-// The workflows that scripts/test runs: `workflow NAME` calls, and the names of its loops over
-// workflows.
+// The workflows that scripts/test runs: `workflow NAME` calls (or `run_step workflow NAME`), and
+// the names of its loops over workflows.
 const script = fs.readFileSync(path.join(root, "scripts", "test"), "utf8");
 const run = new Set();
-for (const [, name] of script.matchAll(/^\s*workflow\s+([\w-]+)/gm)) {
+for (const [, name] of script.matchAll(/^\s*(?:run_step\s+)?workflow\s+([\w-]+)/gm)) {
     run.add(name);
 }
-for (const [, names] of script.matchAll(/^\s*for name in ([\w -]+); do\n\s*(?:step [^\n]*\n\s*)?workflow "\$name"/gm)) {
+for (const [, names] of script.matchAll(/^\s*for name in ([\w -]+); do\n\s*(?:step [^\n]*\n\s*)?(?:run_step\s+)?workflow "\$name"/gm)) {
     names.split(/\s+/).filter(Boolean).forEach((name) => run.add(name));
 }
 for (const name of tested) {
