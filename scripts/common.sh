@@ -322,14 +322,31 @@ interrupted() {
     trap '' INT TERM
     if [ -n "$RUN_STEP" ]; then
         kill -s "$1" -- "-$RUN_STEP" 2>/dev/null || true
-        # Whatever still runs after a grace period is killed, so that the clean-up is the last
-        # thing that happens.
-        local deadline=$((SECONDS + 20))
-        while group_alive "$RUN_STEP" && [ "$SECONDS" -lt "$deadline" ]; do
+        # What still runs after a few seconds (a process that a shell started in the background
+        # ignores SIGINT) gets SIGTERM, and after 20 SIGKILL, so that the clean-up is the last
+        # thing that happens. The group counts as gone only when two looks in a row find
+        # nothing: a look can miss a process forked while it reads /proc.
+        local started=$SECONDS termed="" empty=0
+        # bash's own report of a step that a signal ended ("Killed") is no news here.
+        exec 3>&2 2>/dev/null
+        while [ "$empty" -lt 2 ]; do
+            if group_alive "$RUN_STEP"; then
+                empty=0
+            else
+                empty=$((empty + 1))
+            fi
+            if [ -z "$termed" ] && [ $((SECONDS - started)) -ge 5 ]; then
+                kill -s TERM -- "-$RUN_STEP" 2>/dev/null || true
+                termed=1
+            fi
+            if [ $((SECONDS - started)) -ge 20 ]; then
+                kill -s KILL -- "-$RUN_STEP" 2>/dev/null || true
+                break
+            fi
             sleep 0.2
         done
-        kill -s KILL -- "-$RUN_STEP" 2>/dev/null || true
-        wait "$RUN_STEP" 2>/dev/null || true
+        wait "$RUN_STEP" || true
+        exec 2>&3 3>&-
     fi
     end_run
     printf 'error: %s was interrupted by SIG%s\n' "$(basename "$0")" "$1" >&2
