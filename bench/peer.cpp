@@ -107,6 +107,13 @@ void setUp()
 
 void drawFrame()
 {
+    // Set up on the first frame, once GLUT has made the window's GL context current: the shared
+    // start sequence takes only the frame, as the program's does.
+    static bool setUpDone = false;
+    if (!setUpDone) {
+        setUp();
+        setUpDone = true;
+    }
     glClearColor(0.0F, 0.0F, 0.0F, 0.0F);
     glClear(GL_COLOR_BUFFER_BIT);
     glUniform1f(angleLocation, angleDegrees * 3.14159265F / 180.0F);
@@ -117,4 +124,4 @@ void drawFrame()
 
 } // namespace
 
-int main(int argc, char** argv) { return runWindow(&argc, argv, drawFrame, setUp); }
+int main(int argc, char** argv) { return runWindow(&argc, argv, drawFrame); }

@@ -109,11 +109,7 @@ int runOnly(const Settings& settings, const std::string& display)
         std::cerr << "on-virtual-display: " << why << "\n";
         return 1;
     }
-    for (;;) {
-        if (const auto status = waitForChild(pid, 24h)) {
-            return statusFor(*status);
-        }
-    }
+    return statusFor(waitForChildToEnd(pid));
 }
 
 // The program's output, passed on once it has ended, so that what it said reaches the caller.

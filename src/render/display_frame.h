@@ -1,6 +1,5 @@
-// The rendering subsystem as the shell sees it: one callback that draws and shows a frame.
+// The rendering subsystem as the shell sees it: GLUT's display and idle callback, each call of
+// which draws one whole frame, moves the animation on and swaps the buffers.
 #pragma once
 
-// GLUT display and idle callback. Every call draws one whole frame into the back buffer, moves
-// the animation on for the next call, and swaps the buffers.
 void displayFrame();

@@ -1,5 +1,5 @@
-// The frame callback: GLUT calls it both to repaint the window and whenever it is idle, so every
-// call, whatever its cause, is exactly one frame.
+// displayFrame: GLUT calls it both to repaint the window and whenever it is idle, so every call,
+// whatever its cause, is exactly one frame.
 #include "render/display_frame.h"
 
 #include "glut_headers.h"

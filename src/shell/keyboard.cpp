@@ -1,4 +1,4 @@
-// Escape ends the program; nothing else on the keyboard does anything.
+// handleKey, and how Escape ends the program in the browser too.
 #include "shell/keyboard.h"
 
 #include <cstdlib>

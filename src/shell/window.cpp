@@ -16,7 +16,7 @@ void followTheDrawingBuffer(int width, int height) { glViewport(0, 0, width, hei
 } // namespace
 #endif
 
-int runWindow(int* argc, char** argv, void (*frame)(), void (*afterCreate)())
+int runWindow(int* argc, char** argv, void (*frame)())
 {
     // GLUT takes the arguments it recognises out of the vector; the program reads none itself.
     glutInit(argc, argv);
@@ -26,9 +26,6 @@ int runWindow(int* argc, char** argv, void (*frame)(), void (*afterCreate)())
     // The depth buffer is asked for but never used: depth testing stays off.
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
     glutCreateWindow(mainWindowTitle);
-    if (afterCreate != nullptr) {
-        afterCreate();
-    }
     glutDisplayFunc(frame);
     glutIdleFunc(frame);
     glutKeyboardFunc(handleKey);
@@ -36,5 +33,5 @@ int runWindow(int* argc, char** argv, void (*frame)(), void (*afterCreate)())
     glutReshapeFunc(followTheDrawingBuffer);
 #endif
     glutMainLoop();
-    return 0;
+    return 0; // should the loop ever return
 }

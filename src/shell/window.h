@@ -7,10 +7,5 @@
 
 inline constexpr int mainWindowSize = 256; // width and height, in pixels
 
-// Hands the command line to GLUT, opens the window of mainWindowSize by mainWindowSize titled
-// mainWindowTitle at (100, 100), registers `frame` as the display and the idle callback and
-// handleKey as the keyboard callback, and runs GLUT's event loop, which does not return under
-// GLUT. `afterCreate`, when given, runs once the window and its GL context exist, before the
-// first frame (the benchmark's peer sets up its shaders there). Returns 0 should the loop ever
-// return.
-int runWindow(int* argc, char** argv, void (*frame)(), void (*afterCreate)() = nullptr);
+// The start sequence, with `frame` as the display and idle callback. Does not return under GLUT.
+int runWindow(int* argc, char** argv, void (*frame)());

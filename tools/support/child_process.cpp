@@ -135,6 +135,17 @@ std::optional<ExitStatus> waitForChild(pid_t pid, std::chrono::milliseconds time
     return result;
 }
 
+ExitStatus waitForChildToEnd(pid_t pid)
+{
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return ExitStatus{}; // not our child any more: nothing left to wait for
+        }
+    }
+    return decode(status);
+}
+
 ExitStatus killChild(pid_t pid)
 {
     kill(pid, SIGKILL);

@@ -41,6 +41,9 @@ std::vector<std::string> environmentWith(const std::vector<std::string>& added,
 // The child's status once it has ended, waiting at most `timeout`; reaps it.
 std::optional<ExitStatus> waitForChild(pid_t pid, std::chrono::milliseconds timeout);
 
+// The child's status once it has ended, however long that takes; reaps it.
+ExitStatus waitForChildToEnd(pid_t pid);
+
 // Ends the child at once with SIGKILL, and reaps it.
 ExitStatus killChild(pid_t pid);
 
