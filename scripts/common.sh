@@ -197,7 +197,11 @@ install_browsers() {
     # One engine at a time, so that a lookup that stops the script stops it here.
     local wanted
     for engine in "$@"; do
-        wanted=$("${engine}_packages") || exit 1
+        case $engine in
+            chromium) wanted=$(chromium_packages) || exit 1 ;;
+            firefox) wanted=$(firefox_packages) || exit 1 ;;
+            *) die "no such browser engine: $engine" ;;
+        esac
         mapfile -t packages <<<"$wanted"
         [ -z "$wanted" ] || install_packages "${packages[@]}"
     done

@@ -14,19 +14,39 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import { parseArgs } from "node:util";
 import zlib from "node:zlib";
 import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
 import { audit } from "../../tools/lighthouse.mjs";
 import { printComparison, printLighthouse, printTable } from "../report.mjs";
 
-const soak = process.argv[2] === "--soak";
-const hidden = process.argv[2] === "--hidden";
-const compare = process.argv[2] === "--compare";
 const here = path.dirname(process.argv[1]);
-const [dist, anchors, rounds, seconds] = soak ? [process.argv[4], here, 0, 0]
-    : hidden ? [process.argv[4], here, 0, process.argv[3]]
-        : compare ? [process.argv[5].split("=")[1], here, process.argv[3], process.argv[4]]
-            : process.argv.slice(2);
+const { values: mode, positionals } = parseArgs({
+    options: { soak: { type: "string" }, hidden: { type: "string" }, compare: { type: "boolean" } },
+    allowPositionals: true,
+});
+const soak = mode.soak !== undefined;
+const hidden = mode.hidden !== undefined;
+const compare = mode.compare === true;
+// What each way of calling it says, by name: see the usage above.
+function settings() {
+    if (soak) {
+        const [dist, result] = positionals;
+        return { dist, anchors: here, rounds: 0, seconds: 0, minutes: mode.soak, result };
+    }
+    if (hidden) {
+        const [dist, tools] = positionals;
+        return { dist, anchors: here, rounds: 0, seconds: mode.hidden, tools };
+    }
+    if (compare) {
+        const [rounds, seconds, ...variantArgs] = positionals;
+        const variantList = variantArgs.map((arg) => arg.split("="));
+        return { dist: variantList[0][1], anchors: here, rounds, seconds, variantList };
+    }
+    const [dist, anchors, rounds, seconds] = positionals;
+    return { dist, anchors, rounds, seconds };
+}
+const { dist, anchors, rounds, seconds, minutes, result, tools, variantList } = settings();
 let version = "Chromium"; // the browser's own words, once it has started
 // Each page's files, its first the one its address serves: for the program, all of dist/.
 const pages = {
@@ -36,7 +56,7 @@ const pages = {
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
 };
 // The variants to compare, each a dist/ of its own.
-const variants = compare ? process.argv.slice(5).map((arg) => arg.split("=")) : [];
+const variants = variantList ?? [];
 for (const [name, folder] of variants) {
     pages[name] = { folder: path.resolve(folder), files: fs.readdirSync(folder).sort((a, b) =>
         (b === "index.html") - (a === "index.html")) };
@@ -193,7 +213,7 @@ async function hiddenTab(engine, throttled, port) {
     const workDir = temporaryFolder("spinning-triangle-bench-");
     let browser;
     try {
-        browser = await launchBrowser(engine, { workDir, tools: process.argv[5], throttled });
+        browser = await launchBrowser(engine, { workDir, tools, throttled });
         const page = await browser.newPage();
         await page.evaluateOnNewDocument(countFrames);
         await page.goto(`http://127.0.0.1:${port}/program/`);
@@ -237,7 +257,7 @@ if (hidden) {
 }
 if (soak) {
     try {
-        fs.writeFileSync(process.argv[5], JSON.stringify(await soakPage(Number(process.argv[3]),
+        fs.writeFileSync(result, JSON.stringify(await soakPage(Number(minutes),
             server.address().port)));
     } finally {
         server.close();
