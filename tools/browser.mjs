@@ -1,6 +1,7 @@
 // The one driver of the browsers that this project uses (the page's tests, the web benchmark,
 // scripts/run --web): finding Chromium or Firefox, Chromium's command line, a static server for a
-// folder (with the faults the page's tests plant), and starting a browser through puppeteer-core,
+// folder (through which the page's tests plant their faults), and starting a browser through
+// puppeteer-core,
 // Firefox on a private virtual display (headless, it gets no WebGL from a software GL).
 //
 // As a command:
@@ -93,12 +94,11 @@ const types = { ".html": "text/html", ".css": "text/css", ".js": "text/javascrip
 
 // Serves folders over HTTP on 127.0.0.1 at a free port; resolves to the server. `routes` maps a
 // path prefix to { folder, index } (index.html by default) or to { html } for a page of its own;
-// a plain folder serves it at "/". `damage` names files to serve otherwise, as a broken
-// deployment would: "missing" (404) or "zeroed" (whole, but its second half overwritten with
-// zeros); `headers` go with every response (a Content-Security-Policy, say). A module cut off in
-// the middle is not offered: Firefox 140 ESR (Debian 12 before its security updates) went down
-// whole when it compiled one as it streamed in, which no page can report.
-export function serve(routes, { damage = {}, headers = {} } = {}) {
+// a plain folder serves it at "/". `headers` go with every response (a Content-Security-Policy,
+// say). `alter`, when given, is asked for each file it serves: undefined serves the file as it
+// is, null answers 404, and bytes are served instead of the file's (the page's tests plant a
+// broken deployment's faults through it).
+export function serve(routes, { headers = {}, alter = () => undefined } = {}) {
     const table = typeof routes === "string" ? { "/": { folder: routes } } : routes;
     const prefixes = Object.keys(table).sort((a, b) => b.length - a.length);
     const server = http.createServer((request, response) => {
@@ -113,16 +113,15 @@ export function serve(routes, { damage = {}, headers = {} } = {}) {
         const rest = route && name.slice(prefix.length);
         const file = route && path.join(folder, rest === "" ? route.index ?? "index.html"
             : path.normalize(rest));
-        const how = file && damage[path.basename(file)];
         const isFile = file && fs.statSync(file, { throwIfNoEntry: false })?.isFile();
-        if (!isFile || !file.startsWith(folder + path.sep) || how === "missing") {
+        const altered = isFile ? alter(file) : undefined;
+        if (!isFile || !file.startsWith(folder + path.sep) || altered === null) {
             response.writeHead(404).end();
             return;
         }
         response.writeHead(200, { ...headers, "Content-Type": types[path.extname(file)] ?? "text/plain" });
-        if (how === "zeroed") {
-            const bytes = fs.readFileSync(file);
-            response.end(bytes.fill(0, Math.floor(bytes.length / 2)));
+        if (altered !== undefined) {
+            response.end(altered);
             return;
         }
         fs.createReadStream(file).pipe(response);

@@ -305,6 +305,24 @@ async function endsAndDrawsNoMore(t, end, what) {
     assert.ok(later === atEnd, `${later - atEnd} frames were drawn after ${what}`);
 }
 
+// The faults of a broken deployment, for the server to plant: `damage` maps a file's name to
+// "missing" (404) or "zeroed" (whole, but its second half overwritten with zeros). A module cut
+// off in the middle is not offered: Firefox 140 ESR (Debian 12 before its security updates) went
+// down whole when it compiled one as it streamed in, which no page can report.
+function planting(damage = {}) {
+    return (file) => {
+        const how = damage[path.basename(file)];
+        if (how === "missing") {
+            return null;
+        }
+        if (how === "zeroed") {
+            const bytes = fs.readFileSync(file);
+            return bytes.fill(0, Math.floor(bytes.length / 2));
+        }
+        return undefined;
+    };
+}
+
 // The policy that the page must run under: strict, but for WebAssembly.
 const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src data:";
 
@@ -325,7 +343,7 @@ function pageCase(name, settings, body) {
         let browser;
         // Whatever happens from here on, the work folder, the server and the browser go.
         try {
-            server = await serve(path.resolve(dist), { damage: settings.damage,
+            server = await serve(path.resolve(dist), { alter: planting(settings.damage),
                 headers: settings.policy ? { "Content-Security-Policy": settings.policy } : {} });
             browser = await launchBrowser(engine, {
                 workDir, tools,
