@@ -1,8 +1,8 @@
 // The one driver of the browsers that this project uses (the page's tests, the web benchmark,
 // scripts/run --web): finding Chromium or Firefox, Chromium's command line, a static server for a
 // folder (through which the page's tests plant their faults), and starting a browser through
-// puppeteer-core,
-// Firefox on a private virtual display (headless, it gets no WebGL from a software GL).
+// puppeteer-core, Firefox on a private virtual display (headless, it gets no WebGL from a
+// software GL).
 //
 // As a command:
 //   node browser.mjs which chromium|firefox      the browser's path; exits 1 if there is none
