@@ -3,6 +3,7 @@
 // here are counted from the swaps the process has seen, not from the start of each test.
 #include "recorded_calls.h"
 #include "render/display_frame.h"
+#include "support/triangle.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 #include <cstdint>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -41,25 +43,22 @@ std::string describe(const RecordedCall& c)
 float expectedAngle(long long frame) { return static_cast<float>((frame - 1) % 360); }
 
 // One frame as it must reach GL: a black clear of the colour buffer, one rotation about z
-// inside a balanced push and pop, and one triangle with its three coloured corners.
+// inside a balanced push and pop, and one triangle with its three coloured corners (the
+// harness's own record of them, support/triangle.h).
 testing::AssertionResult isTriangleFrame(const FrameLog& log, float angle)
 {
-    const RecordedCall expected[] = {
-        {GlCall::clearColor, {0, 0, 0, 0}, 0},
-        {GlCall::clear, {}, GL_COLOR_BUFFER_BIT},
-        {GlCall::pushMatrix, {}, 0},
-        {GlCall::rotate, {angle, 0, 0, 1}, 0},
+    std::vector<RecordedCall> expected = {
+        {GlCall::clearColor, {0, 0, 0, 0}, 0}, {GlCall::clear, {}, GL_COLOR_BUFFER_BIT},
+        {GlCall::pushMatrix, {}, 0},           {GlCall::rotate, {angle, 0, 0, 1}, 0},
         {GlCall::begin, {}, GL_TRIANGLES},
-        {GlCall::color, {1, 0, 0, 0}, 0},
-        {GlCall::vertex, {0, 1, 0, 0}, 0},
-        {GlCall::color, {0, 1, 0, 0}, 0},
-        {GlCall::vertex, {0.87F, -0.5F, 0, 0}, 0},
-        {GlCall::color, {0, 0, 1, 0}, 0},
-        {GlCall::vertex, {-0.87F, -0.5F, 0, 0}, 0},
-        {GlCall::end, {}, 0},
-        {GlCall::popMatrix, {}, 0},
     };
-    constexpr std::size_t expectedCount = std::size(expected);
+    for (const TriangleCorner& c : triangleCorners) {
+        expected.push_back({GlCall::color, {c.red, c.green, c.blue, 0}, 0});
+        expected.push_back({GlCall::vertex, {c.x, c.y, 0, 0}, 0});
+    }
+    expected.push_back({GlCall::end, {}, 0});
+    expected.push_back({GlCall::popMatrix, {}, 0});
+    const std::size_t expectedCount = expected.size();
     if (log.count != expectedCount) {
         return testing::AssertionFailure()
                << "frame made " << log.count << " calls, expected " << expectedCount;

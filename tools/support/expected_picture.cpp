@@ -1,8 +1,11 @@
 #include "expected_picture.h"
 
+#include "triangle.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <sstream>
 
@@ -18,12 +21,19 @@ struct Corner {
     Rgb colour;
 };
 
-// The corners exactly as the program gives them to GL: single-precision 0.87, not sqrt(3)/2.
-const std::array<Corner, 3> corners = {{
-    {{0.0, 1.0}, {255, 0, 0}},
-    {{static_cast<double>(0.87F), -0.5}, {0, 255, 0}},
-    {{static_cast<double>(-0.87F), -0.5}, {0, 0, 255}},
-}};
+std::uint8_t toByte(float channel)
+{
+    return static_cast<std::uint8_t>(std::lround(channel * 255.0F));
+}
+
+Corner fromOracle(const TriangleCorner& c)
+{
+    return {{static_cast<double>(c.x), static_cast<double>(c.y)},
+            {toByte(c.red), toByte(c.green), toByte(c.blue)}};
+}
+
+const std::array<Corner, 3> corners = {
+    fromOracle(triangleCorners[0]), fromOracle(triangleCorners[1]), fromOracle(triangleCorners[2])};
 
 constexpr double pi = 3.14159265358979323846;
 
