@@ -1,6 +1,6 @@
 // What the program must draw, written down once on the harness's side, apart from src/: the
-// triangle's corners as GL is given them (single-precision 0.87, not sqrt(3)/2), counter-clockwise
-// from the top, and their colours. The expected picture and the unit test both take them from here.
+// triangle's corners as GL is given them (single-precision 0.87, not sqrt(3)/2), clockwise from
+// the top, and their colours. The expected picture and the unit test both take them from here.
 #pragma once
 
 struct TriangleCorner {
