@@ -49,7 +49,7 @@ long long framesDrawn = 0;
 
 void ignoreRepaint() {}
 
-class Picture : public testing::TestWithParam<PictureCase> {
+class Frames : public testing::TestWithParam<PictureCase> {
 protected:
     void SetUp() override
     {
@@ -106,7 +106,7 @@ protected:
     GLXDrawable drawable_ = 0;
 };
 
-TEST_P(Picture, WindowShowsTheTriangleAtTheFramesAngle)
+TEST_P(Frames, WindowShowsTheTriangleAtTheFramesAngle)
 {
     const PictureCase& c = GetParam();
     ASSERT_LE(framesDrawn, c.frame - 1) << "the cases must run in ascending frame order";
@@ -139,7 +139,7 @@ TEST_P(Picture, WindowShowsTheTriangleAtTheFramesAngle)
         << " inside and " << verdict.outsideJudged << " outside judged)";
 }
 
-INSTANTIATE_TEST_SUITE_P(Frames, Picture, testing::ValuesIn(pictureCases),
+INSTANTIATE_TEST_SUITE_P(Picture, Frames, testing::ValuesIn(pictureCases),
                          [](const testing::TestParamInfo<PictureCase>& info) {
                              return "frame" + std::to_string(info.param.frame) + "_" +
                                     std::to_string(info.param.width) + "x" +

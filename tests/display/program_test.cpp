@@ -84,7 +84,7 @@ TEST_P(EscapeEnds, WithStatusZeroAtOnce)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Keys, EscapeEnds,
+    NativeProgram, EscapeEnds,
     testing::Values(EscapeCase{"pointerInside", 228, 228, {}, XK_Escape},
                     EscapeCase{"pointerOnCorner", 100, 100, {}, XK_Escape},
                     EscapeCase{"pointerOutside", 10, 700, {}, XK_Escape},
@@ -187,7 +187,7 @@ TEST_P(ArgumentsChangeNothing, SameWindowSamePicture)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, ArgumentsChangeNothing,
+    NativeProgram, ArgumentsChangeNothing,
     testing::Values(ArgumentsCase{"geometry", {"-geometry", "50x60+7+9"}},
                     ArgumentsCase{"geometrySizeOnly", {"-geometry", "640x480"}},
                     ArgumentsCase{"unknownOptions", {"--fast", "-x", "12", "hello", "-"}},
@@ -285,7 +285,7 @@ std::vector<std::string> manyArguments()
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Options, MalformedArguments,
+    NativeProgram, MalformedArguments,
     testing::Values(ArgumentsCase{"displayWithoutName", {"-display"}},
                     ArgumentsCase{"geometryWithoutValue", {"-geometry"}},
                     ArgumentsCase{"geometryGarbage", {"-geometry", "+-x%s%n"}},

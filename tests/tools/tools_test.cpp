@@ -72,11 +72,11 @@ struct EarlyEnd {
 
 void PrintTo(const EarlyEnd& c, std::ostream* out) { *out << c.name; }
 
-class OnVirtualDisplayPassesOn : public testing::TestWithParam<EarlyEnd> {};
+class PassesOn : public testing::TestWithParam<EarlyEnd> {};
 
 // A program that ends before its window is reported at once, with its own status (a clean exit
 // of 0 is no success: the window never came), what it said, and how it ended.
-TEST_P(OnVirtualDisplayPassesOn, AProgramThatEndsBeforeItsWindow)
+TEST_P(PassesOn, AProgramThatEndsBeforeItsWindow)
 {
     const EarlyEnd& c = GetParam();
     const auto started = std::chrono::steady_clock::now();
@@ -88,7 +88,7 @@ TEST_P(OnVirtualDisplayPassesOn, AProgramThatEndsBeforeItsWindow)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StandIns, OnVirtualDisplayPassesOn,
+    OnVirtualDisplay, PassesOn,
     testing::Values(
         EarlyEnd{"ExitZero", "exit 0", 1, "ended before its window appeared (exit status 0)"},
         EarlyEnd{"ExitThree", "exit 3", 3, "ended before its window appeared (exit status 3)"},
@@ -132,9 +132,9 @@ struct Judged {
 
 void PrintTo(const Judged& c, std::ostream* out) { *out << c.name; }
 
-class JudgePictureRejects : public testing::TestWithParam<Judged> {};
+class Rejects : public testing::TestWithParam<Judged> {};
 
-TEST_P(JudgePictureRejects, WhatShowsNoTriangle)
+TEST_P(Rejects, WhatShowsNoTriangle)
 {
     const Judged& c = GetParam();
     const std::string file = scratchFile(c.file);
@@ -152,7 +152,7 @@ TEST_P(JudgePictureRejects, WhatShowsNoTriangle)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Files, JudgePictureRejects,
+    JudgePicture, Rejects,
     testing::Values(Judged{"BlackPng", "png", true, 1, "none"},
                     Judged{"BlackPpm", "ppm", true, 1, "none"},
                     Judged{"TextAsPng", "png", false, 2, "is not a binary PPM or"},
@@ -170,12 +170,12 @@ struct Verdict {
 
 void PrintTo(const Verdict& c, std::ostream* out) { *out << c.name; }
 
-class HarnessVerdicts : public ProgramOnDisplay, public testing::WithParamInterface<Verdict> {
+class Verdicts : public ProgramOnDisplay, public testing::WithParamInterface<Verdict> {
 protected:
-    HarnessVerdicts() { programPath_ = "/bin/sh"; }
+    Verdicts() { programPath_ = "/bin/sh"; }
 };
 
-TEST_P(HarnessVerdicts, TellAStandInThatKeepsThePromiseFromOneThatBreaksIt)
+TEST_P(Verdicts, TellAStandInThatKeepsThePromiseFromOneThatBreaksIt)
 {
     const Verdict& c = GetParam();
     for (const bool silence : {true, false}) {
@@ -193,7 +193,7 @@ TEST_P(HarnessVerdicts, TellAStandInThatKeepsThePromiseFromOneThatBreaksIt)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StandIns, HarnessVerdicts,
+    Harness, Verdicts,
     testing::Values(Verdict{"SilentZero", "exit 0", true, false},
                     Verdict{"ZeroWithStderr", "echo a line >&2; exit 0", false, false},
                     Verdict{"ZeroWithStdout", "echo a line; exit 0", false, false},
@@ -248,12 +248,12 @@ struct PlantedFault {
 
 void PrintTo(const PlantedFault& c, std::ostream* out) { *out << c.name; }
 
-class HarnessWaits : public ProgramOnDisplay, public testing::WithParamInterface<PlantedFault> {
+class Waits : public ProgramOnDisplay, public testing::WithParamInterface<PlantedFault> {
 protected:
-    HarnessWaits() { programPath_ = SPINNING_TRIANGLE_PATH; }
+    Waits() { programPath_ = SPINNING_TRIANGLE_PATH; }
 };
 
-TEST_P(HarnessWaits, CallAWrongPictureWrongWithinSeconds)
+TEST_P(Waits, CallAWrongPictureWrongWithinSeconds)
 {
     const PlantedFault& c = GetParam();
     Program::Options options;
@@ -276,7 +276,7 @@ TEST_P(HarnessWaits, CallAWrongPictureWrongWithinSeconds)
                          << " s: " << message;
 }
 
-INSTANTIATE_TEST_SUITE_P(PlantedFaults, HarnessWaits,
+INSTANTIATE_TEST_SUITE_P(Harness, Waits,
                          testing::Values(PlantedFault{"NoFault", ""},
                                          PlantedFault{"YellowCorner", "yellow-corner"},
                                          PlantedFault{"BlueBackground", "blue-background"}),
