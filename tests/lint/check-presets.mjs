@@ -12,14 +12,28 @@ const failures = [];
 const byName = (kind) => new Map((presets[kind] ?? []).map((p) => [p.name, p]));
 const kinds = { build: byName("buildPresets"), test: byName("testPresets"), package: byName("packagePresets") };
 
-// A test preset's configure preset, following `inherits` as CMake does.
-function configureOf(preset, table) {
-    for (let p = preset; p; p = table.get([p.inherits].flat()[0])) {
-        if (p.configurePreset) {
-            return p.configurePreset;
+// A preset's setting that `get` reads, following `inherits` as CMake does: the preset's own
+// value, else that of each preset it inherits from, in the order listed, depth first.
+function inherited(table, preset, get) {
+    if (!preset) {
+        return undefined;
+    }
+    const own = get(preset);
+    if (own !== undefined) {
+        return own;
+    }
+    for (const parent of [preset.inherits ?? []].flat()) {
+        const value = inherited(table, table.get(parent), get);
+        if (value !== undefined) {
+            return value;
         }
     }
     return undefined;
+}
+
+// A build, test or package preset's configure preset.
+function configureOf(preset, table) {
+    return inherited(table, preset, (p) => p.configurePreset);
 }
 
 const tested = [];
@@ -45,24 +59,13 @@ for (const workflow of presets.workflowPresets ?? []) {
 // A configure preset's cache variable, following `inherits` as CMake does.
 function cacheVariable(name, variable) {
     const table = byName("configurePresets");
-    for (let p = table.get(name); p; p = table.get([p.inherits].flat()[0])) {
-        const value = p.cacheVariables?.[variable];
-        if (value !== undefined) {
-            return typeof value === "object" ? value.value : value;
-        }
-    }
-    return undefined;
+    const value = inherited(table, table.get(name), (p) => p.cacheVariables?.[variable]);
+    return typeof value === "object" ? value.value : value;
 }
 
 // A test preset's setting at `keys`, following `inherits`.
 function testSetting(preset, keys) {
-    for (let p = preset; p; p = kinds.test.get([p.inherits].flat()[0])) {
-        const value = keys.reduce((v, k) => v?.[k], p);
-        if (value !== undefined) {
-            return value;
-        }
-    }
-    return undefined;
+    return inherited(kinds.test, preset, (p) => keys.reduce((v, k) => v?.[k], p));
 }
 
 // A sanitizer build's workflow requires its canary: a test step that runs only the canary and
