@@ -211,6 +211,12 @@ install_browsers() {
 # shellcheck disable=SC2034 # used by the scripts that source this file
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
     libgl1-mesa-dri libglx-mesa0)
+# What the web build needs besides node. The pinned closure compiler's native build is for
+# x86-64 only; elsewhere it runs its Java build, which needs a Java runtime. With it the page is
+# the same on every machine.
+# shellcheck disable=SC2034
+WEB_BUILD_PACKAGES=(emscripten cmake make)
+[ "$(uname -m)" = x86_64 ] || WEB_BUILD_PACKAGES+=(default-jre-headless)
 # What tools/on-virtual-display, which shows the program on a virtual display for the
 # scripts, needs besides: X11 with XTest, libpng for its PNG, and Xvfb.
 # shellcheck disable=SC2034
@@ -302,7 +308,7 @@ end_run() {
 run_step() {
     local status=0
     set -m
-    "$@" &
+    "$@" </dev/null &
     RUN_STEP=$!
     set +m
     wait "$RUN_STEP" || status=$?
