@@ -292,7 +292,25 @@ begin_run() {
     trap 'interrupted TERM 143' TERM
 }
 
+# kill_users_of FOLDER: SIGKILL for every process whose command line names FOLDER. A browser
+# that a test started in a process group of its own, unbound to the test (the benchmark's
+# Chromium), outlives a test that was killed; its profile is in the run's folder, and it goes
+# with it.
+kill_users_of() {
+    local cmdline pid
+    [ -n "$1" ] || return 0
+    for cmdline in /proc/[0-9]*/cmdline; do
+        pid=${cmdline#/proc/}
+        pid=${pid%/cmdline}
+        [ "$pid" != "$$" ] || continue
+        if { tr '\0' ' ' <"$cmdline"; } 2>/dev/null | grep -qF -- "$1"; then
+            kill -s KILL "$pid" 2>/dev/null || true
+        fi
+    done
+}
+
 end_run() {
+    kill_users_of "$RUN_TMP"
     local prefix
     for prefix in "$RUN_FOLDER"/*/tests/windows/wineprefix; do
         [ -d "$prefix" ] || continue
