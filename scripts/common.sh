@@ -108,13 +108,14 @@ APT_LOCK_WAIT=600
 # which anyone may read. apt takes fcntl locks, which that file lists by device and inode.
 apt_lock_holders() {
     [ -r /proc/locks ] || return 0
-    local file dev key pid
+    local file dev inode key pid
     for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
         /var/cache/apt/archives/lock; do
-        dev=$(stat -c %D "$file" 2>/dev/null) || continue
+        read -r dev inode < <(stat -c '%D %i' "$file" 2>/dev/null) || continue
         dev=$((16#$dev))
+        # /proc/locks writes the device as major:minor in hex, the kernel's split of its number.
         key=$(printf '%02x:%02x:%s' $(((dev >> 8) & 0xfff)) $(((dev & 0xff) | ((dev >> 12) & 0xfff00))) \
-            "$(stat -c %i "$file")")
+            "$inode")
         # The pid is the field before the key (-1 for an open file description's lock).
         awk -v key="$key" '{ for (i = 2; i <= NF; i++) if ($i == key) print $(i - 1) }' /proc/locks |
             while read -r pid; do
@@ -275,11 +276,10 @@ workflow() {
 # the run ends, however it ends. That folder is in TMPDIR (or /tmp), not in BUILD: Chromium
 # keeps a socket a few folders down in TMPDIR, and refuses to start where that path is longer
 # than a socket's name may be (107 bytes), as under a checkout's build tree it soon is.
-# On SIGINT or SIGTERM, whether it reaches this
-# script alone or its whole process group, the step under way is stopped, the servers of the
-# test wine prefixes are ended (wine keeps its socket in /tmp, whatever TMPDIR says), and the run
-# says in one line that it was interrupted, and by what, and exits with 128 and the signal's
-# number.
+# On SIGINT or SIGTERM, whether it reaches this script alone or its whole process group, the
+# step under way is stopped, the servers of the test wine prefixes in BUILD are ended (wine keeps
+# its socket in /tmp, whatever TMPDIR says), and the run says in one line that it was
+# interrupted, and by what, and exits with 128 and the signal's number.
 RUN_TMP=""
 RUN_FOLDER=""
 RUN_STEP=""
