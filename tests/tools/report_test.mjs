@@ -3,11 +3,14 @@
 // Usage: node report_test.mjs
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { median, printTable, quantile } from "../../bench/report.mjs";
+import { median, printSoak, printTable, quantile } from "../../bench/report.mjs";
 
+// Numbers of different lengths among them: sorted as text, 10 would come before 2.
 test("the median of an odd and of an even count, in any order", () => {
     for (const [values, expected] of [
         [[7], 7],
+        [[2, 10, 3], 3],
+        [[100, 9, 30, 4], 19.5],
         [[3, 1, 2], 2],
         [[4, 1, 3, 2], 2.5],
         [[10, 10, 1, 1000, 10], 10],
@@ -22,6 +25,8 @@ test("the quartiles, between the nearest values", () => {
         [[1, 2, 3, 4], 0.25, 1.75],
         [[4, 1, 3, 2], 0.75, 3.25],
         [[9], 0.25, 9],
+        [[1, 20, 3, 100], 0.25, 2.5],
+        [[1, 20, 3, 100], 0.75, 40],
     ]) {
         assert.equal(quantile(values, q), expected, `the quantile ${q} of ${values}`);
     }
@@ -41,4 +46,12 @@ test("a ratio is the median of the ratios within a round", (t) => {
     const row = lines.find((line) => line.startsWith("| frames per second"));
     assert.equal(row, "| frames per second | 4.000 (3.000-6.500) | 3.000 (2.000-3.500) | " +
         "4.000 (3.000-6.500) | 2.000 (1.500-2.500) | 1.000 (1.000-1.000) |");
+});
+
+test("a long run's growth is its end less its reading after warming up", (t) => {
+    const lines = [];
+    t.mock.method(console, "log", (line) => lines.push(line));
+    printSoak("heading", { page: { what: "JS heap", unit: "MiB", start: 12, end: 12.5, frames: 900,
+        minutes: 2 } });
+    assert.equal(lines.at(-1), "| page, 2 min | JS heap, MiB | 12.0 | 12.5 | 0.500 | 900 |");
 });

@@ -6,6 +6,7 @@
 #include "support/program_on_display.h"
 
 #include "support/image.h"
+#include "support/wait.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -240,10 +242,13 @@ TEST_F(HarnessLaunch, TakesTheStatusFromALaunchersStatusLine)
 // A wrong picture is plain in seconds, not after a full turn of frames: the real program with a
 // fault planted in its drawing from outside (WRONG_PICTURE, preloaded) shows pictures that match
 // no angle at all, and the wait for its first picture gives up after a few of them. Without a
-// fault the same preloaded program launches, so the stand-in is only the fault.
+// fault the same preloaded program launches, so the stand-in is only the fault; and so does one
+// whose window shows the same empty picture for two seconds, since only a picture that differs
+// from the last one counts.
 struct PlantedFault {
     const char* name;
-    const char* fault; // WRONG_PICTURE's value; empty: none
+    const char* fault; // WRONG_PICTURE's value
+    bool wrong;        // the picture is wrong: the launch must fail
 };
 
 void PrintTo(const PlantedFault& c, std::ostream* out) { *out << c.name; }
@@ -251,20 +256,26 @@ void PrintTo(const PlantedFault& c, std::ostream* out) { *out << c.name; }
 class Waits : public ProgramOnDisplay, public testing::WithParamInterface<PlantedFault> {
 protected:
     Waits() { programPath_ = SPINNING_TRIANGLE_PATH; }
+
+    // The real program with the fault preloaded. A sanitizer build's runtime would refuse a
+    // library preloaded before it.
+    static Program::Options planted(const char* fault)
+    {
+        Program::Options options;
+        options.environment = {std::string("LD_PRELOAD=") + WRONG_PICTURE_PATH,
+                               std::string("WRONG_PICTURE=") + fault,
+                               "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+        return options;
+    }
 };
 
 TEST_P(Waits, CallAWrongPictureWrongWithinSeconds)
 {
     const PlantedFault& c = GetParam();
-    Program::Options options;
-    // A sanitizer build's runtime would refuse a library preloaded before it.
-    options.environment = {std::string("LD_PRELOAD=") + WRONG_PICTURE_PATH,
-                           std::string("WRONG_PICTURE=") + c.fault,
-                           "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
     const auto started = std::chrono::steady_clock::now();
-    const testing::AssertionResult launched = launchWith(options, 120s);
+    const testing::AssertionResult launched = launchWith(planted(c.fault), 120s);
     const auto took = std::chrono::steady_clock::now() - started;
-    if (*c.fault == '\0') {
+    if (!c.wrong) {
         EXPECT_TRUE(launched);
         return;
     }
@@ -277,11 +288,75 @@ TEST_P(Waits, CallAWrongPictureWrongWithinSeconds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Harness, Waits,
-                         testing::Values(PlantedFault{"NoFault", ""},
-                                         PlantedFault{"YellowCorner", "yellow-corner"},
-                                         PlantedFault{"BlueBackground", "blue-background"}),
+                         testing::Values(PlantedFault{"NoFault", "", false},
+                                         PlantedFault{"LateFirstFrame", "late-first-frame", false},
+                                         PlantedFault{"YellowCorner", "yellow-corner", true},
+                                         PlantedFault{"BlueBackground", "blue-background", true}),
                          [](const testing::TestParamInfo<PlantedFault>& info) {
                              return std::string(info.param.name);
                          });
+
+class Harness : public ProgramOnDisplay {
+protected:
+    Harness() { programPath_ = SPINNING_TRIANGLE_PATH; }
+};
+
+// Pictures that each show an angle, but never at the size waited for, end the wait after a full
+// turn of them, as a failure: a wait that gave up is never a picture seen.
+TEST_F(Harness, AFullTurnAtAnotherSizeIsNoPicture)
+{
+    ASSERT_TRUE(launch());
+    const testing::AssertionResult shown = showsPictureAt(mainWindowSize + 44, mainWindowSize, 90s);
+    EXPECT_FALSE(shown) << "a picture at another size passed";
+    EXPECT_NE(std::string(shown.message()).find("more than a full turn of frames"),
+              std::string::npos)
+        << shown.message();
+}
+
+#ifdef FRAME_COUNTER_PATH
+// The benchmark's frame counter, preloaded into the real program, takes its first reading of the
+// resident memory once the program has drawn for ten seconds (its libraries loaded, its caches
+// warm), not at its first frame: a shorter run has none, a longer one has it, and a long run's
+// growth is measured from there.
+class FrameCounter : public ProgramOnDisplay {
+protected:
+    FrameCounter() { programPath_ = SPINNING_TRIANGLE_PATH; }
+
+    // Runs the program for `duration` after its first picture, ends it with Escape, and returns
+    // the counter's file as "name value" lines.
+    std::string runFor(std::chrono::seconds duration)
+    {
+        const std::string file = scratchFile("counter");
+        Program::Options options;
+        options.environment = {std::string("LD_PRELOAD=") + FRAME_COUNTER_PATH,
+                               "FRAME_COUNTER_OUT=" + file,
+                               "ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0"};
+        EXPECT_TRUE(launchWith(options));
+        const auto until = std::chrono::steady_clock::now() + duration;
+        waitUntil([&] { return std::chrono::steady_clock::now() >= until; }, duration + 1s);
+        pressEscape();
+        EXPECT_TRUE(program_->waitForExit(60s)) << "the program did not end on Escape";
+        std::ifstream in(file);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+
+    static long long valueOf(const std::string& text, const std::string& name)
+    {
+        const auto at = text.find(name + " ");
+        return at == std::string::npos ? -2 : std::stoll(text.substr(at + name.size() + 1));
+    }
+};
+
+TEST_F(FrameCounter, TakesItsWarmReadingAfterTenSeconds)
+{
+    const std::string shortRun = runFor(2s);
+    EXPECT_GT(valueOf(shortRun, "swaps"), 0) << shortRun;
+    EXPECT_EQ(valueOf(shortRun, "warm_rss_kb"), -1) << "a reading within 2 s:\n" << shortRun;
+    const std::string longRun = runFor(12s);
+    const long long warm = valueOf(longRun, "warm_rss_kb");
+    EXPECT_GT(warm, 0) << "no reading in 12 s:\n" << longRun;
+    EXPECT_LE(warm, valueOf(longRun, "max_rss_kb")) << longRun;
+}
+#endif
 
 } // namespace

@@ -1,9 +1,13 @@
 // Preloaded into the real program (LD_PRELOAD) to make its picture wrong from outside, as a
 // fault in its drawing would: WRONG_PICTURE=yellow-corner draws the green corner yellow,
 // WRONG_PICTURE=blue-background clears to blue. The harness's waits must call either one wrong
-// within seconds.
+// within seconds. WRONG_PICTURE=late-first-frame is no fault but a slow start: the window shows
+// nothing, the same picture all along, for its first two seconds, which the waits must sit out.
 #include <GL/gl.h>
+#include <GL/glx.h>
 #include <dlfcn.h>
+
+#include <chrono>
 
 #include <cstdlib>
 #include <cstring>
@@ -39,4 +43,15 @@ extern "C" void glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat a
         blue = 1.0F;
     }
     next(red, green, blue, alpha);
+}
+
+extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
+{
+    static const auto next = real<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
+    static const auto firstSwap = std::chrono::steady_clock::now();
+    if (planted("late-first-frame") &&
+        std::chrono::steady_clock::now() - firstSwap < std::chrono::seconds(2)) {
+        return;
+    }
+    next(display, drawable);
 }
