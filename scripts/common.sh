@@ -59,11 +59,16 @@ require_node() {
 
 # The scripts build in build/ and install npm packages into node_modules/ of the checkout.
 require_writable_checkout() {
-    local root
+    local root owner
     root=$(repo_root)
-    [ -w "$root" ] && { [ ! -e "$root/build" ] || [ -w "$root/build" ]; } && return 0
-    die "this checkout ($root) cannot be written, and the scripts build in it:" \
+    [ -w "$root" ] || die "this checkout ($root) cannot be written, and the scripts build in it:" \
         "clone it somewhere writable (git clone $root ~/spinning-triangle) and run them there"
+    # A build/ of another user's, as a run through sudo leaves it.
+    if [ -e "$root/build" ] && [ ! -w "$root/build" ]; then
+        owner=$(stat -c %U "$root/build")
+        die "$root/build cannot be written (it belongs to $owner), and the scripts build in it:" \
+            "make it yours (sudo chown -R $(id -un) $root/build) or remove it"
+    fi
 }
 
 # Installs the Debian packages among "$@" that are not installed yet, through sudo when not root.
