@@ -21,8 +21,9 @@ const [engine, dist, tools] = process.argv.slice(2);
 // axe-core, pinned in package-lock.json, run inside the page.
 const axeSource = fs.readFileSync(createRequire(import.meta.url).resolve("axe-core/axe.min.js"),
     "utf8");
-// What the status line says while the program runs.
+// What the status line says while the program runs, and after an error.
 const runningText = "Running: press Escape or Stop to end it.";
+const stoppedWithAnError = "The program stopped with an error; Run again starts it anew.";
 const listOnly = process.env.SPINNING_TRIANGLE_LIST_CASES === "1";
 const judgePicture = tools ? path.join(tools, "judge-picture") : "";
 
@@ -43,10 +44,29 @@ async function waitUntil(condition, timeoutMs, what) {
     }
 }
 
-// Runs in the page before its own scripts: counts WebGL draw calls (one per frame) and keeps
-// the drawing buffer, so the canvas can be read back between frames.
+// Runs in the page before its own scripts: counts WebGL draw calls (one per frame), keeps the
+// drawing buffer, so the canvas can be read back between frames, and notes every state the page
+// shows as it changes (statesShown): the status line, the control offered, and where the two
+// stand (their tops, in CSS pixels).
 function instrumentPage() {
     window.drawCalls = 0;
+    window.statesShown = [];
+    new MutationObserver(() => {
+        const status = document.getElementById("status");
+        const control = document.getElementById("control");
+        // Until page.js has run, the page is still being parsed and styled.
+        if (!status?.textContent || !control) {
+            return;
+        }
+        const state = { status: status.textContent,
+            control: control.hidden ? "" : control.textContent,
+            statusTop: status.getBoundingClientRect().top,
+            controlTop: control.getBoundingClientRect().top };
+        const last = window.statesShown.at(-1);
+        if (!last || last.status !== state.status || last.control !== state.control) {
+            window.statesShown.push(state);
+        }
+    }).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
     const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function (type, attributes) {
         if (/webgl/.test(type)) {
@@ -239,6 +259,17 @@ class PageTest {
     quiet() {
         assert.ok(this.problems.length === 0, `the page was not quiet:\n  ${this.problems.join("\n  ")}`);
     }
+
+    // The states the page has shown so far, each as "status | control", in order; and neither the
+    // status line nor the control ever moved from where it first stood.
+    async statesShown() {
+        const shown = await this.page.evaluate(() => window.statesShown);
+        const moved = (key) => shown.filter((s) => s[key] !== shown[0][key])
+            .map((s) => `${s[key] - shown[0][key]} px at "${s.status}"`);
+        assert.deepEqual(moved("statusTop"), [], "the status line moved");
+        assert.deepEqual(moved("controlTop"), [], "the control moved");
+        return shown.map((s) => `${s.status} | ${s.control}`);
+    }
 }
 
 // A page that could not start the program says why in its status line, draws nothing, and
@@ -259,7 +290,8 @@ async function failsToStart(t, why) {
 }
 
 // A .wasm that is missing or damaged: the page says so in plain words (the toolchain's own go to
-// the console), fetched it once, and nothing throws after the message.
+// the console), fetched it once (once: a page that fetched it again would only waste the
+// visitor's data, and say its message twice), and nothing throws after the message.
 function failsToLoadTheWasm(how) {
     return async (t) => {
         const text = await failsToStart(t,
@@ -308,10 +340,12 @@ async function endsAndDrawsNoMore(t, end, what) {
 // The faults of a broken deployment, for the server to plant: `damage` maps a file's name to
 // "missing" (404) or "zeroed" (whole, but its second half overwritten with zeros). A module cut
 // off in the middle is not offered: Firefox 140 ESR (Debian 12 before its security updates) went
-// down whole when it compiled one as it streamed in, which no page can report.
-function planting(damage = {}) {
+// down whole when it compiled one as it streamed in, which no page can report. `rewrite` maps a
+// file's name to a function that changes its text: a fault of the page's own, for a canary.
+function planting(damage = {}, rewrite = {}) {
     return (file) => {
-        const how = damage[path.basename(file)];
+        const name = path.basename(file);
+        const how = damage[name];
         if (how === "missing") {
             return null;
         }
@@ -319,7 +353,7 @@ function planting(damage = {}) {
             const bytes = fs.readFileSync(file);
             return bytes.fill(0, Math.floor(bytes.length / 2));
         }
-        return undefined;
+        return rewrite[name]?.(fs.readFileSync(file, "utf8"));
     };
 }
 
@@ -328,8 +362,9 @@ const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; 
 
 // pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
 // of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
-// that the server leaves out or zeroes), policy (a Content-Security-Policy), chromiumFlags and
-// firefoxPrefs, reducedMotion, fromDisk (the page opened as a file).
+// that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
+// Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, fromDisk (the page
+// opened as a file).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
@@ -343,7 +378,8 @@ function pageCase(name, settings, body) {
         let browser;
         // Whatever happens from here on, the work folder, the server and the browser go.
         try {
-            server = await serve(path.resolve(dist), { alter: planting(settings.damage),
+            server = await serve(path.resolve(dist), {
+                alter: planting(settings.damage, settings.rewrite),
                 headers: settings.policy ? { "Content-Security-Policy": settings.policy } : {} });
             browser = await launchBrowser(engine, {
                 workDir, tools,
@@ -406,6 +442,8 @@ pageCase("loads", async (t) => {
     await t.framesDrawn(100, 20000, "100 frames");
     await t.showsItsFrame();
     await t.saysItRuns();
+    // Stop is offered only once the program can act on it.
+    assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${runningText} | Stop`]);
     await t.noAccessibilityViolation("while it runs");
     t.quiet();
 });
@@ -439,6 +477,8 @@ pageCase("escape", async (t) => {
     await t.page.keyboard.press("a");
     assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
         name: "The program's last frame", hint: "hidden", control: "Run again" });
+    assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${runningText} | Stop`,
+        "The program has ended (exit status 0). | Run again"]);
     const last = (await t.drawCalls() - 1) % 360;
     const picture = await t.windowPicture();
     const { angle } = await t.judged(picture, "last-frame");
@@ -523,11 +563,30 @@ pageCase("error-while-running", async (t) => {
     });
     await waitUntil(async () => /stopped with an error/.test(await t.status()), 10000,
         "the page to say that the program stopped");
-    assert.deepEqual(await t.state(), {
-        status: "The program stopped with an error. Reload to try again.",
+    assert.deepEqual(await t.state(), { status: stoppedWithAnError,
         name: "The program's last frame", hint: "hidden", control: "Run again" });
     assert.ok(t.problems.some((p) => p.includes("a planted error")),
         `the console has nothing on the error:\n  ${t.problems.join("\n  ")}`);
+    await t.statesShown();
+    // Run again, as it says, starts the program anew.
+    await t.page.evaluate(() => { window.beforeTheReload = true; });
+    await t.page.click("#control");
+    await drawsInANewDocument(t, "the program to run again after the error");
+    await t.framesDrawn(2, 20000, "frames after Run again");
+    await t.showsItsFrame();
+    await t.saysItRuns();
+});
+
+// The toolchain's abort (what it calls where the program cannot go on, an assertion or memory
+// that runs out) as the runtime gives it to the page: the page says that the program stopped,
+// keeps its last frame and offers Run again, and the reason goes to the console.
+pageCase("abort", async (t) => {
+    await t.framesDrawn(10, 20000, "10 frames");
+    await t.page.evaluate(() => window.Module.onAbort("a planted abort"));
+    assert.deepEqual(await t.state(), { status: stoppedWithAnError,
+        name: "The program's last frame", hint: "hidden", control: "Run again" });
+    assert.ok(t.problems.some((p) => p.includes("a planted abort")),
+        `the console has nothing on the abort:\n  ${t.problems.join("\n  ")}`);
 });
 
 // After the end, a context that the browser takes away and gives back changes nothing: the end
@@ -575,6 +634,25 @@ pageCase("pixel-ratio-2", { pixelRatio: 2 }, async (t) => {
 });
 
 // With the browser's default font size at 32 pixels, the page's text is 32 pixels too.
+// The ratio changes while the program runs (a zoom, a move to another screen): the drawing buffer
+// follows it each time, back and forth, and the picture stays the program's frame. Firefox only:
+// Chromium's emulated ratio (the DevTools protocol's) changes devicePixelRatio but tells the page
+// nothing, neither a resolution query's change nor a resize, as a real zoom does.
+pageCase("pixel-ratio-changes", { engines: ["firefox"] }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    for (const [ratio, side] of [[2, 512], [1.5, 384], [1, 256]]) {
+        await t.page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
+        const wanted = `${side},${side},256,256`;
+        await waitUntil(async () => (await t.canvasSize()) === wanted, 10000,
+            async () => `a buffer of ${side} by ${side} at a ratio of ${ratio} ` +
+                `(now ${await t.canvasSize()})`);
+        const before = await t.drawCalls();
+        await t.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
+        await t.showsItsFrame();
+    }
+    t.quiet();
+});
+
 pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
     const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>
@@ -584,14 +662,30 @@ pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
 });
 
 // dist/ looks as the source page does: the computed styles of the page's parts, served from
-// dist/ (minified) and from the source folder, are the same.
-pageCase("shipped-as-written", async (t) => {
-    const styles = (page) => page.evaluate(() => Object.fromEntries(
-        ["body", "h1", "#window", "#canvas", "#keys", "#status", "#control"].map((selector) => {
-            const style = getComputedStyle(document.querySelector(selector));
-            return [selector, Object.fromEntries([...style].map((name) =>
-                [name, style.getPropertyValue(name)]))];
-        })));
+// dist/ (minified) and from the source folder, are the same, as they are and with the keyboard's
+// focus on the window and on the control (the focus ring).
+async function shippedAsWritten(t) {
+    const styleOf = (selector) => {
+        const style = getComputedStyle(document.querySelector(selector));
+        return Object.fromEntries([...style].map((name) => [name, style.getPropertyValue(name)]));
+    };
+    const styles = async (page) => {
+        await page.bringToFront();
+        const parts = {};
+        for (const selector of ["body", "h1", "#window", "#canvas", "#keys", "#status", "#control"]) {
+            parts[selector] = await page.evaluate(styleOf, selector);
+        }
+        // The focus ring shows where the keyboard moved the focus: Tab from the top of the page
+        // reaches the window, then the control.
+        await page.evaluate(() => document.activeElement?.blur());
+        for (const selector of ["#canvas", "#control"]) {
+            await page.keyboard.press("Tab");
+            assert.ok(await page.evaluate((s) => document.activeElement.matches(s), selector),
+                `Tab did not reach ${selector}`);
+            parts[`${selector}:focus-visible`] = await page.evaluate(styleOf, selector);
+        }
+        return parts;
+    };
     await t.framesDrawn(1, 20000, "a frame");
     const source = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../src/shell/web");
     const program = (file) => ({ folder: path.resolve(dist), index: file });
@@ -604,13 +698,41 @@ pageCase("shipped-as-written", async (t) => {
         await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
         await waitUntil(() => page.evaluate(() => window.drawCalls > 0), 20000,
             "a frame of the source page");
+        // The two are the source and dist/, not one of them twice: the source's style sheet
+        // has its comments, dist/'s has none.
+        const sheet = (shown) => shown.evaluate(() => fetch("page.css").then((r) => r.text()));
+        assert.ok((await sheet(page)).includes("/*"), "the source page is not the source");
+        assert.ok(!(await sheet(t.page)).includes("/*"), "the shipped page is not dist/");
         assert.deepEqual(await styles(t.page), await styles(page), "dist/ against the source");
         await page.close();
     } finally {
         server.close();
     }
+}
+pageCase("shipped-as-written", async (t) => {
+    await shippedAsWritten(t);
     t.quiet();
 });
+
+// The page tests' own guards, each against a fault planted in the page as served, which it must
+// find: a second fetch of the .wasm, a contrast that holds at 4.5:1 but not at 7:1 (axe-core
+// finds it only with every rule on, color-contrast-enhanced among them), a focus ring of
+// another colour in dist/ than in the source.
+function pageCanary(name, settings, body, finding) {
+    pageCase(name, settings, async (t) => {
+        await assert.rejects(body(t), finding);
+    });
+}
+pageCanary("rejects-a-second-fetch-of-the-wasm", { damage: { "spinning-triangle.wasm": "missing" },
+    rewrite: { "page.js": (text) => `${text};fetch("spinning-triangle.wasm");` } },
+failsToLoadTheWasm("missing"), /the \.wasm was asked for 2 times/);
+pageCanary("rejects-a-contrast-below-7-to-1", { rewrite: { "page.css": (text) =>
+    `${text}button{color:#777}` } }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.noAccessibilityViolation("while it runs");
+}, /color-contrast-enhanced/);
+pageCanary("rejects-another-focus-ring-than-the-sources", { rewrite: { "page.css": (text) =>
+    text.replace(/#6cf/g, "#6ce") } }, shippedAsWritten, /dist\/ against the source/);
 
 // With reduced motion asked for, nothing moves until the visitor asks: then it runs.
 pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
@@ -630,6 +752,10 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
     await t.framesDrawn(10, 20000, "frames after Start");
     await t.showsItsFrame();
     await t.saysItRuns();
+    // While the program loads after Start, nothing is offered: neither Start again nor Stop.
+    assert.deepEqual(await t.statesShown(), [
+        "Reduced motion is on, so the triangle waits for Start. | Start",
+        "Loading the program… | ", `${runningText} | Stop`]);
     t.quiet();
 });
 

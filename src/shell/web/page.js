@@ -10,17 +10,23 @@
     const canvas = document.getElementById("canvas");
     const statusLine = document.getElementById("status");
     const keyHint = document.getElementById("keys");
-    // One button, for what fits the moment: Start, Stop or Run again; hidden when none does.
+    // One button, for what fits the moment: Start, Stop or Run again; hidden when none does. A
+    // hidden button keeps its place and its last label, so that its height, and the status line
+    // below it, stay where they are.
     const button = document.getElementById("control");
     let action;
     button.onclick = () => action();
     const offer = (label, what) => {
-        button.textContent = label || "";
+        if (label) {
+            button.textContent = label;
+        }
         button.hidden = !label;
         action = what;
     };
-    const reload = "Reload to try again.";
+    // The sentence that follows a failure to load, where the page offers nothing to press.
+    const reloadHint = "Reload to try again.";
     const notLoaded = "The program could not be loaded:";
+    const stoppedWithAnError = "The program stopped with an error; Run again starts it anew.";
     const empty = "An empty window";
     const runAgain = () => location.reload();
 
@@ -54,8 +60,13 @@
         if (detail !== undefined) {
             console.warn(detail);
         }
-        show(text, whileRunning ? "The program's last frame" : empty);
-        offer(whileRunning && "Run again", runAgain);
+        if (whileRunning) {
+            show(text, "The program's last frame");
+            offer("Run again", runAgain);
+        } else {
+            show(text, empty);
+            offer();
+        }
     }
 
     // GLUT makes the window 1 by 1 as the program ends, so the last frame is kept as a picture,
@@ -100,14 +111,18 @@
     }
 
     // The program ignores every key but Escape, so the browser keeps them (Tab, Space...). GLUT
-    // cancels each key it hands on; this runs first and makes that a no-op for all but Escape,
-    // which ends the program: its last frame is kept then.
+    // cancels each key it hands on; this listener runs before GLUT's and makes that cancelling
+    // a no-op.
+    function leaveToTheBrowser(event) {
+        event.preventDefault = () => {};
+    }
+    // Escape ends the program: its last frame is kept then.
     function watchTheKeys() {
         window.addEventListener("keydown", (event) => {
             if (event.key === "Escape") {
                 keepLastFrame();
             } else {
-                event.preventDefault = () => {};
+                leaveToTheBrowser(event);
             }
         }, true);
     }
@@ -120,26 +135,32 @@
         window.dispatchEvent(event);
     }
 
-    // The .wasm, fetched once by the page itself, so that a missing or damaged file, or a policy
-    // that forbids WebAssembly, is said in plain words, and nothing fetches it a second time.
+    // Whether the site's Content-Security-Policy lets the page compile WebAssembly: an empty
+    // module always compiles, unless the policy forbids compiling any.
+    function webAssemblyAllowed() {
+        try {
+            const module = new WebAssembly.Module(Uint8Array.of(0, 97, 115, 109, 1, 0, 0, 0));
+            return WebAssembly.Module.exports(module).length === 0;
+        } catch {
+            return false;
+        }
+    }
+
+    // The .wasm, fetched once by the page itself, so that a missing or damaged file is said in
+    // plain words, each where it is known, and nothing fetches it a second time.
     function instantiateWasm(imports, receive) {
         const file = "spinning-triangle.wasm";
+        const cannotLoad = (why, detail) => failed(`${notLoaded} ${file} ${why}. ${reloadHint}`,
+            detail);
         fetch(file).then((response) => {
             if (!response.ok) {
-                throw new Error(`${file}: HTTP ${response.status}`);
+                cannotLoad("is missing", `${file}: HTTP ${response.status}`);
+                return;
             }
-            return response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports));
-        }).then((result) => receive(result.instance, result.module), (error) => {
-            // How Chromium and Firefox say that a Content-Security-Policy forbade the compiling.
-            if (/CSP|Content.Security.Policy|unsafe-eval/i.test(error.message)) {
-                failed("This site's security policy forbids WebAssembly, which the program needs.",
-                    error);
-            } else if (/HTTP/.test(error.message)) {
-                failed(`${notLoaded} ${file} is missing. ${reload}`, error);
-            } else {
-                failed(`${notLoaded} ${file} is damaged or could not be fetched. ${reload}`, error);
-            }
-        });
+            response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))
+                .then((result) => receive(result.instance, result.module),
+                    (error) => cannotLoad("is damaged", error));
+        }, (error) => cannotLoad("could not be fetched", error));
         return {};
     }
 
@@ -175,13 +196,13 @@
                 button.focus();
             },
             // An error as it started or ran: the toolchain's words go to the console.
-            onAbort: (what) => failed(`The program stopped with an error. ${reload}`, what, true),
+            onAbort: (what) => failed(stoppedWithAnError, what, true),
             printErr: (text) => { if (!toolchainNotice.test(text)) console.warn(text); },
         };
         const program = document.createElement("script");
         program.src = "spinning-triangle.js";
         program.onerror = () => {
-            failed(`${notLoaded} spinning-triangle.js is missing or could not be fetched. ${reload}`);
+            failed(`${notLoaded} spinning-triangle.js is missing or could not be fetched. ${reloadHint}`);
         };
         document.body.appendChild(program);
     }
@@ -205,13 +226,15 @@
             "(scripts/run --web does).");
     } else if (!webGlAvailable()) {
         failed("The program needs WebGL, which this browser does not offer.");
+    } else if (!webAssemblyAllowed()) {
+        failed("This site's security policy forbids WebAssembly, which the program needs.");
     } else {
         startAgainAfterContextLoss();
         watchTheKeys();
         // An error that reaches the browser while the program runs has stopped its frames.
         window.addEventListener("error", (event) => {
             if (running) {
-                failed(`The program stopped with an error. ${reload}`, event.error, true);
+                failed(stoppedWithAnError, event.error, true);
             }
         });
         if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
