@@ -45,7 +45,7 @@ extern "C" void glClearColor(GLfloat red, GLfloat green, GLfloat blue, GLfloat a
     next(red, green, blue, alpha);
 }
 
-extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
+extern "C" void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
     static const auto next = real<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
     static const auto firstSwap = std::chrono::steady_clock::now();
@@ -53,5 +53,5 @@ extern "C" void glXSwapBuffers(Display* display, GLXDrawable drawable)
         std::chrono::steady_clock::now() - firstSwap < std::chrono::seconds(2)) {
         return;
     }
-    next(display, drawable);
+    next(dpy, drawable);
 }
