@@ -223,6 +223,10 @@ BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-d
 # shellcheck disable=SC2034
 WEB_BUILD_PACKAGES=(emscripten cmake make)
 [ "$(uname -m)" = x86_64 ] || WEB_BUILD_PACKAGES+=(default-jre-headless)
+# What CPack's Debian package needs besides the build: dpkg-shlibdeps for its dependencies, and
+# file, with which CPack finds the binaries to ask it about.
+# shellcheck disable=SC2034
+PACKAGE_PACKAGES=(dpkg-dev file)
 # What tools/on-virtual-display, which shows the program on a virtual display for the
 # scripts, needs besides: X11 with XTest, libpng for its PNG, and Xvfb.
 # shellcheck disable=SC2034
