@@ -1,6 +1,8 @@
 // dist/ as visitors get it: no comment of the developers' in any file, the program's JavaScript
-// minified, and everything together within the page's budget, gzipped as a server sends it.
-// Usage: node check-dist.mjs DIST
+// minified, and everything the page loads together within the page's budget, gzipped as a server
+// sends it; beside it, the notices of what it ships (NOTICES.txt, the project's licence and the
+// toolchain's, of this version), which no page asks for, so they are not counted.
+// Usage: node check-dist.mjs DIST VERSION
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -10,7 +12,17 @@ const dist = path.resolve(process.argv[2]);
 const budgetBytes = 22080;
 const failures = [];
 let gzipped = 0;
-for (const name of fs.readdirSync(dist)) {
+const version = process.argv[3];
+const notices = "NOTICES.txt";
+const noticeText = fs.existsSync(path.join(dist, notices))
+    ? fs.readFileSync(path.join(dist, notices), "utf8") : "";
+for (const [words, what] of [[`spinning-triangle ${version},`, "the project's version"],
+    ["MIT License", "the project's licence"], ["The Emscripten Authors", "the toolchain's notice"]]) {
+    if (!noticeText.includes(words)) {
+        failures.push(`${notices} does not hold ${what} ("${words}")`);
+    }
+}
+for (const name of fs.readdirSync(dist).filter((n) => n !== notices)) {
     const bytes = fs.readFileSync(path.join(dist, name));
     gzipped += zlib.gzipSync(bytes, { level: 9 }).length;
     if (name.endsWith(".wasm")) {
