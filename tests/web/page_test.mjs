@@ -330,8 +330,8 @@ async function endsAndDrawsNoMore(t, end, what) {
     await end();
     await waitUntil(async () => endedWithZero.test(await t.status()), 10000, `the end after ${what}`);
     const atEnd = await t.drawCalls();
-    // A timer of the page's own, set now, fires after any the program had pending (4 ms apart):
-    // had the program not ended, it would have drawn by then.
+    // A quarter of a second is many animation frames: had the program not ended, it would have
+    // drawn in them.
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
     const later = await t.drawCalls();
     assert.ok(later === atEnd, `${later - atEnd} frames were drawn after ${what}`);
@@ -458,6 +458,33 @@ pageCase("turns", async (t) => {
     const turned = (second.angle - first.angle + 360) % 360;
     assert.ok(turned === frames % 360,
         `turned ${turned} degrees counter-clockwise in ${frames} frames`);
+    t.quiet();
+});
+
+// One frame per animation frame, as a desktop's swap paces it: from each animation frame that the
+// browser makes to the next, the program draws exactly one frame, so each frame shown is turned
+// one degree further than the one before. A loaded machine makes fewer animation frames, not
+// frames that jump. (On Emscripten GLUT's own 4 ms timers, three to five frames were drawn for
+// each one shown.)
+pageCase("one-frame-per-animation-frame", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    const counts = await t.page.evaluate(() => new Promise((resolve) => {
+        const seen = [];
+        const look = () => {
+            seen.push(window.drawCalls);
+            if (seen.length < 120) {
+                requestAnimationFrame(look);
+            } else {
+                resolve(seen);
+            }
+        };
+        requestAnimationFrame(look);
+    }));
+    const steps = counts.slice(1).map((count, i) => count - counts[i]);
+    const jumps = steps.map((step, i) => [i, step]).filter(([, step]) => step !== 1);
+    assert.deepEqual(jumps, [], "animation frames (index, frames drawn since the one before) " +
+        "that did not draw exactly one frame");
+    await t.showsItsFrame();
     t.quiet();
 });
 

@@ -1,0 +1,28 @@
+// A library file of Emscripten's, which its preprocessor expands before it is JavaScript (the
+// makeDynCall below is its macro): hence .jslib, not .js, which ESLint would read as JavaScript.
+// The web's GLUT, as the program meets it on a desktop whose swap waits for the screen: the idle
+// callback runs once per animation frame, not on Emscripten GLUT's own 4 ms timers, which drew
+// about four frames for every one the screen showed, each shown frame a varying angle further.
+// A hidden tab gets no animation frames, so it draws nothing. Where the display callback is
+// about to run in the same animation frame (the first, from glutMainLoop), the idle callback
+// waits for the next, so that each animation frame draws one frame. Linked with --js-library,
+// this replaces the toolchain's glutIdleFunc; everything else of its GLUT stays as it is.
+mergeInto(LibraryManager.library, {
+    glutIdleFunc__proxy: "sync",
+    glutIdleFunc__deps: ["$GLUT", "$Browser"],
+    glutIdleFunc__sig: "vi",
+    glutIdleFunc: function (func) {
+        function callback() {
+            if (GLUT.idleFunc) {
+                if (!GLUT.requestedAnimationFrame) {
+                    {{{ makeDynCall("v", "GLUT.idleFunc") }}}();
+                }
+                Browser.safeRequestAnimationFrame(callback);
+            }
+        }
+        if (!GLUT.idleFunc) {
+            Browser.safeRequestAnimationFrame(callback);
+        }
+        GLUT.idleFunc = func;
+    },
+});
