@@ -50,8 +50,9 @@ const { dist, anchors, rounds, seconds, minutes, result, tools, variantList } = 
 let version = "Chromium"; // the browser's own words, once it has started
 // Each page's files, its first the one its address serves: for the program, all of dist/.
 const pages = {
-    program: { folder: path.resolve(dist), files: fs.readdirSync(dist).sort((a, b) =>
-        (b === "index.html") - (a === "index.html")) },
+    // dist/ but its notices, which no page asks for.
+    program: { folder: path.resolve(dist), files: fs.readdirSync(dist).filter((f) =>
+        f !== "NOTICES.txt").sort((a, b) => (b === "index.html") - (a === "index.html")) },
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
 };
@@ -162,6 +163,9 @@ async function measure(name, port) {
             "frames per second (higher is better)": frames / ((after.at - before.at) / 1000),
             "main-thread CPU per frame, ms (lower is better)":
                 (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 / frames,
+            "main-thread CPU per second, ms (lower is better)":
+                (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 /
+                ((after.at - before.at) / 1000),
             "JS heap after a collection, MiB (lower is better)": heap / 1048576,
             "GPU process, MiB (lower is better)": gpuProcessMiB(browser.process().pid),
         };

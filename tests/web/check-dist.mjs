@@ -9,7 +9,7 @@ import zlib from "node:zlib";
 
 const dist = path.resolve(process.argv[2]);
 // What the page and the program may weigh together, gzipped at level 9.
-const budgetBytes = 22096;
+const budgetBytes = 22528;
 const failures = [];
 let gzipped = 0;
 const version = process.argv[3];

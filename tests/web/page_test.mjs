@@ -251,7 +251,8 @@ class PageTest {
             const rules = window.axe.getRules().map((r) => r.ruleId);
             const result = await window.axe.run(document, { rules: Object.fromEntries(
                 rules.map((id) => [id, { enabled: true }])) });
-            return result.violations.map((v) => `${v.id}: ${v.help} (${v.nodes.length})`);
+            return result.violations.map((v) => `${v.id}: ${v.help} ` +
+                `(${v.nodes.map((n) => `${n.target.join(" ")}: ${n.failureSummary}`).join("; ")})`);
         });
         assert.deepEqual(found, [], `axe-core's findings ${state}`);
     }
@@ -363,8 +364,8 @@ const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; 
 // pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
 // of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
 // that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
-// Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, fromDisk (the page
-// opened as a file).
+// Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, forcedColours,
+// coarsePointer (a phone's), fromDisk (the page opened as a file).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
@@ -391,20 +392,32 @@ function pageCase(name, settings, body) {
                         ? { "layout.css.devPixelsPerPx": String(settings.pixelRatio) } : {}),
                     ...(settings.defaultFontSize
                         ? { "font.size.variable.x-western": settings.defaultFontSize } : {}),
+                    ...(settings.forcedColours ? { "browser.display.document_color_use": 2 } : {}),
+                    // Pointer capabilities as bits: 1 coarse, 2 fine, 4 hover.
+                    ...(settings.coarsePointer ? { "ui.primaryPointerCapabilities": 1,
+                        "ui.allPointerCapabilities": 1 } : {}),
                 },
             });
             const page = await browser.newPage();
             const t = new PageTest(page, workDir, name);
             if (engine === "chromium") {
-                if (settings.reducedMotion) {
-                    await page.emulateMediaFeatures([{ name: "prefers-reduced-motion",
-                        value: "reduce" }]);
-                }
+
                 if (settings.pixelRatio) {
                     await page.setViewport({ width: 800, height: 600,
                         deviceScaleFactor: settings.pixelRatio });
                 }
                 const session = await page.createCDPSession();
+                // Through the protocol itself: puppeteer's emulateMediaFeatures knows no
+                // forced-colors.
+                await session.send("Emulation.setEmulatedMedia", { features: [
+                    ...(settings.reducedMotion
+                        ? [{ name: "prefers-reduced-motion", value: "reduce" }] : []),
+                    ...(settings.forcedColours ? [{ name: "forced-colors", value: "active" }] : []),
+                ] });
+                if (settings.coarsePointer) {
+                    await session.send("Emulation.setTouchEmulationEnabled",
+                        { enabled: true, maxTouchPoints: 5 });
+                }
                 if (settings.defaultFontSize) {
                     await session.send("Page.setFontSizes",
                         { fontSizes: { standard: settings.defaultFontSize } });
@@ -444,6 +457,12 @@ pageCase("loads", async (t) => {
     await t.saysItRuns();
     // Stop is offered only once the program can act on it.
     assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${runningText} | Stop`]);
+    // A finger's target: at least 44 by 44 CSS pixels.
+    const [width, height] = await t.page.$eval("#control", (b) => {
+        const box = b.getBoundingClientRect();
+        return [box.width, box.height];
+    });
+    assert.ok(width >= 44 && height >= 44, `the button is ${width} by ${height} CSS pixels`);
     await t.noAccessibilityViolation("while it runs");
     t.quiet();
 });
@@ -537,6 +556,10 @@ pageCase("keyboard-alone", async (t) => {
     await drawsInANewDocument(t, "the program to run again");
     await t.framesDrawn(2, 20000, "frames after Run again");
     await t.showsItsFrame();
+    // The focus is on the window again, so Escape reaches the program at once.
+    const focused = await t.page.evaluate(() => document.activeElement.id);
+    assert.equal(focused, "canvas", "the focus after Run again");
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape after Run again");
     t.quiet();
 });
 
@@ -574,6 +597,22 @@ pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true }, async
     const draws = await t.drawCalls();
     assert.ok(draws <= 1, `${draws} frames were drawn after Stop, pressed as soon as offered`);
     assert.ok(await t.page.evaluate(() => window.drawsAtStop > 0), "Stop was never offered");
+    // The window is named for what it shows: no frame, or the one frame drawn.
+    assert.equal((await t.state()).name, draws === 0 ? "An empty window"
+        : "The program's last frame", `the window's name after ${draws} frames`);
+    t.quiet();
+});
+
+// Escape while the program loads ends it before its first frame, as Stop would, with the same
+// ending.
+pageCase("escape-while-loading", { engines: ["chromium"], slowLine: true }, async (t) => {
+    assert.equal(await t.status(), "Loading the program…", "the page's state before Escape");
+    await t.page.keyboard.press("Escape");
+    await waitUntil(async () => endedWithZero.test(await t.status()), 60000,
+        "the end after Escape while loading");
+    assert.equal(await t.drawCalls(), 0, "frames drawn after Escape while loading");
+    assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
+        name: "An empty window", hint: "hidden", control: "Run again" });
     t.quiet();
 });
 
@@ -590,8 +629,9 @@ pageCase("error-while-running", async (t) => {
     });
     await waitUntil(async () => /stopped with an error/.test(await t.status()), 10000,
         "the page to say that the program stopped");
+    // The draw call threw after the frame was cleared: the window shows no frame, and says so.
     assert.deepEqual(await t.state(), { status: stoppedWithAnError,
-        name: "The program's last frame", hint: "hidden", control: "Run again" });
+        name: "An empty window", hint: "hidden", control: "Run again" });
     assert.ok(t.problems.some((p) => p.includes("a planted error")),
         `the console has nothing on the error:\n  ${t.problems.join("\n  ")}`);
     await t.statesShown();
@@ -784,6 +824,77 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
         "Reduced motion is on, so the triangle waits for Start. | Start",
         "Loading the program… | ", `${runningText} | Stop`]);
     t.quiet();
+});
+
+// The context lost before Start: no Start is offered until it is back, and the page says so;
+// then Start is offered again, with no reload, and runs the program.
+pageCase("context-loss-before-start", { reducedMotion: true }, async (t) => {
+    await waitUntil(async () => /reduced motion/i.test(await t.status()), 20000,
+        "the page to say that it waits");
+    await t.page.evaluate(() => {
+        window.beforeTheReload = true;
+        window.loseContext = document.getElementById("canvas").getContext("webgl")
+            .getExtension("WEBGL_lose_context");
+        window.loseContext.loseContext();
+    });
+    await waitUntil(async () => /context was lost/.test(await t.status()), 10000,
+        "the page to say that the context was lost");
+    assert.deepEqual(await t.state(), {
+        status: "The graphics context was lost; Start is offered again once it is back.",
+        name: "An empty window until Start", hint: "hidden", control: "" });
+    await t.page.evaluate(() => window.loseContext.restoreContext());
+    await waitUntil(async () => (await t.state()).control === "Start", 10000,
+        "Start to be offered again");
+    assert.equal(await t.status(), "Reduced motion is on, so the triangle waits for Start.");
+    assert.equal(await t.page.evaluate(() => window.beforeTheReload), true, "the page reloaded");
+    await t.page.click("#control");
+    await t.framesDrawn(10, 20000, "frames after Start");
+    await t.showsItsFrame();
+    await t.saysItRuns();
+    t.quiet();
+});
+
+// Forced colours (a high-contrast theme): the button takes the system's colours, and axe-core
+// finds nothing.
+pageCase("forced-colours", { forcedColours: true }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    assert.ok(await t.page.evaluate(() => matchMedia("(forced-colors: active)").matches),
+        "the browser is not in forced colours");
+    await t.noAccessibilityViolation("in forced colours");
+    t.quiet();
+});
+
+// On a device whose pointers are coarse and cannot hover (a phone), the hint speaks of Stop,
+// not of a key it has not got.
+pageCase("coarse-pointer", { coarsePointer: true }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    assert.ok(await t.page.evaluate(() =>
+        matchMedia("(any-pointer: coarse) and (any-hover: none)").matches),
+    "the browser does not report a coarse pointer without hover");
+    assert.equal(await t.page.$eval("#keys", (k) => k.innerText.trim()), "Stop ends the program.");
+    await t.noAccessibilityViolation("on a phone");
+    t.quiet();
+});
+
+// Under a Trusted Types policy the page runs its one script through a policy of its own; where
+// the site allows no policy, it says so in plain words (an engine without Trusted Types runs).
+pageCase("trusted-types", { policy: `${strictPolicy}; require-trusted-types-for 'script'` },
+    async (t) => {
+        await t.framesDrawn(10, 20000, "10 frames");
+        await t.saysItRuns();
+        t.quiet();
+    });
+pageCase("trusted-types-without-a-policy", {
+    policy: `${strictPolicy}; require-trusted-types-for 'script'; trusted-types 'none'` },
+async (t) => {
+    const text = await waitUntil(async () => {
+        const now = await t.status();
+        return !/^Loading/.test(now) && now;
+    }, 20000, "a message on the page, or the program running");
+    if (text !== runningText) {
+        assert.equal(text, "This site's security policy blocks the program's script.");
+        assert.equal(await t.drawCalls(), 0, "frames drawn");
+    }
 });
 
 // Under a strict Content-Security-Policy that allows WebAssembly, the page runs as ever.

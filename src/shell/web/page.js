@@ -28,7 +28,28 @@
     const notLoaded = "The program could not be loaded:";
     const stoppedWithAnError = "The program stopped with an error; Run again starts it anew.";
     const empty = "An empty window";
-    const runAgain = () => location.reload();
+    const waitingText = "Reduced motion is on, so the triangle waits for Start.";
+    // Run again reloads the page for a clean start, and the new page runs the program at once
+    // (reduced motion or not: the visitor asked for it) with the focus on the window, so that
+    // the keys reach the program. The wish outlives the reload in the tab's session storage.
+    const runWish = "spinning-triangle-run";
+    const runAgain = () => {
+        try {
+            sessionStorage.setItem(runWish, "1");
+        } catch {
+            // No session storage (a privacy setting): the new page starts as a first visit does.
+        }
+        location.reload();
+    };
+    function askedToRun() {
+        try {
+            const asked = sessionStorage.getItem(runWish) !== null;
+            sessionStorage.removeItem(runWish);
+            return asked;
+        } catch {
+            return false;
+        }
+    }
 
     // What the page says in each state: the status line (a live region, so it is heard once),
     // the window's name, which says what it shows, and the key hint, shown only while the keys
@@ -39,7 +60,9 @@
         keyHint.classList.toggle("inactive", !keysApply);
     }
     let ended = false;
+    let started = false; // the program is loading or running
     let running = false; // the program is set up and draws its frames
+    let endAsked = false; // Escape, pressed while the program loaded
 
     // With the attributes GLUT asks for, so that GLUT gets this very context back; and keeping
     // its drawing buffer, so that the last frame can stay in the window after the end.
@@ -52,8 +75,21 @@
         }
     }
 
-    // A failure: to start (nothing in the window, no control), or while the program ran (its
-    // last frame stays, and Run again is offered).
+    // Whether the window shows a frame: it is black where none was drawn, or where an error
+    // came between a frame's clearing and its triangle, and a lost context shows nothing at all.
+    function showsAFrame() {
+        try {
+            const probe = document.createElement("canvas").getContext("2d");
+            probe.drawImage(canvas, 0, 0, 16, 16);
+            return probe.getImageData(0, 0, 16, 16).data.some((value, i) => i % 4 < 3 && value);
+        } catch {
+            return false;
+        }
+    }
+    const windowName = () => (showsAFrame() ? "The program's last frame" : empty);
+
+    // A failure: to start (nothing in the window, no control), or while the program ran (the
+    // window keeps what it shows, named for it, and Run again is offered).
     function failed(text, detail, whileRunning) {
         ended = true;
         running = false;
@@ -61,7 +97,7 @@
             console.warn(detail);
         }
         if (whileRunning) {
-            show(text, "The program's last frame");
+            show(text, windowName());
             offer("Run again", runAgain);
         } else {
             show(text, empty);
@@ -70,10 +106,11 @@
     }
 
     // GLUT makes the window 1 by 1 as the program ends, so the last frame is kept as a picture,
-    // taken as Escape (the visitor's, or Stop's) reaches the program, and shown in its place.
+    // taken as Escape (the visitor's, or Stop's) reaches the program, and shown in its place;
+    // where the window shows no frame, there is none to keep.
     let lastFrame = null;
     function keepLastFrame() {
-        if (running) {
+        if (running && showsAFrame()) {
             lastFrame = canvas.toDataURL();
         }
     }
@@ -86,8 +123,9 @@
 
     // Browsers do lose WebGL contexts (a GPU reset, say). The GL emulation cannot rebuild its
     // objects in a new context, so once the browser gives it back (which cancelling the loss
-    // allows), the page reloads: the program starts again from a clean start. After the end
-    // there is nothing to restart, and the page stays as it is.
+    // allows), the page reloads and runs the program again from a clean start. Before Start,
+    // Start waits for the context to come back; after the end there is nothing to restart, and
+    // the page stays as it is.
     function startAgainAfterContextLoss() {
         let restarting = false;
         canvas.addEventListener("webglcontextlost", (event) => {
@@ -96,17 +134,28 @@
                 return;
             }
             document.body.classList.add("context-lost");
-            show("The graphics context was lost; the program restarts once it is back.", empty);
+            if (started) {
+                show("The graphics context was lost; the program restarts once it is back.", empty);
+            } else {
+                show("The graphics context was lost; Start is offered again once it is back.",
+                    "An empty window until Start");
+                offer();
+            }
         });
         canvas.addEventListener("webglcontextrestored", () => {
             if (ended) {
+                return;
+            }
+            document.body.classList.remove("context-lost");
+            if (!started) {
+                waitForStart();
                 return;
             }
             restarting = true;
             // Until the reload, every frame of this document's program, with the lost context's
             // objects, would be an error in the new context: so let it go again for the next one.
             canvas.getContext("webgl").getExtension("WEBGL_lose_context")?.loseContext();
-            location.reload();
+            runAgain();
         });
     }
 
@@ -116,10 +165,12 @@
     function leaveToTheBrowser(event) {
         event.preventDefault = () => {};
     }
-    // Escape ends the program: its last frame is kept then.
+    // Escape ends the program: its last frame is kept then. While the program loads, before it
+    // can take the key, Escape is kept for it, as Stop would be.
     function watchTheKeys() {
         window.addEventListener("keydown", (event) => {
             if (event.key === "Escape") {
+                endAsked = started && !running;
                 keepLastFrame();
             } else {
                 leaveToTheBrowser(event);
@@ -164,7 +215,16 @@
         return {};
     }
 
+    // Under a Trusted Types policy, a script's address must come from a policy: the page's own
+    // makes the one address of its program, whatever it is asked for.
+    function programUrl() {
+        const url = "spinning-triangle.js";
+        return window.trustedTypes ? trustedTypes.createPolicy("spinning-triangle",
+            { createScriptURL: () => url }).createScriptURL(url) : url;
+    }
+
     function startProgram() {
+        started = true;
         // The GL emulation announces itself at every start: the toolchain's notice, not the
         // program's, which prints nothing. Every other line goes to the console.
         const toolchainNotice = /^WARNING: using emscripten GL /;
@@ -181,6 +241,10 @@
                     return;
                 }
                 running = true;
+                if (endAsked) {
+                    pressEscape();
+                    return;
+                }
                 followThePixelRatio();
                 show("Running: press Escape or Stop to end it.", "The turning triangle", true);
                 offer("Stop", pressEscape);
@@ -200,7 +264,12 @@
             printErr: (text) => { if (!toolchainNotice.test(text)) console.warn(text); },
         };
         const program = document.createElement("script");
-        program.src = "spinning-triangle.js";
+        try {
+            program.src = programUrl();
+        } catch (error) {
+            failed("This site's security policy blocks the program's script.", error);
+            return;
+        }
         program.onerror = () => {
             failed(`${notLoaded} spinning-triangle.js is missing or could not be fetched. ${reloadHint}`);
         };
@@ -220,6 +289,14 @@
             .addEventListener("change", followThePixelRatio, { once: true });
     }
 
+    function waitForStart() {
+        show(waitingText, "An empty window until Start");
+        offer("Start", () => {
+            startProgram();
+            canvas.focus();
+        });
+    }
+
     if (location.protocol === "file:") {
         // Browsers fetch no .wasm from a file opened from disk.
         failed("Opened from disk, the page cannot run the program: serve it over HTTP " +
@@ -237,15 +314,13 @@
                 failed(stoppedWithAnError, event.error, true);
             }
         });
-        if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
+        if (askedToRun()) {
+            startProgram();
+            canvas.focus();
+        } else if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
             // Moving content that starts by itself is what reduced motion asks to avoid; the
             // program is fetched only once it is asked for.
-            show("Reduced motion is on, so the triangle waits for Start.",
-                "An empty window until Start");
-            offer("Start", () => {
-                startProgram();
-                canvas.focus();
-            });
+            waitForStart();
         } else {
             startProgram();
         }
