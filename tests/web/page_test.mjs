@@ -365,7 +365,8 @@ const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; 
 // of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
 // that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
 // Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, forcedColours,
-// coarsePointer (a phone's), fromDisk (the page opened as a file).
+// coarsePointer (a phone's), fromDisk (the page opened as a file), inPage (a function run in the
+// page before its own scripts, after the instrumentation).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
@@ -430,6 +431,9 @@ function pageCase(name, settings, body) {
                 }
             }
             await page.evaluateOnNewDocument(instrumentPage);
+            if (settings.inPage) {
+                await page.evaluateOnNewDocument(settings.inPage);
+            }
             const address = settings.fromDisk
                 ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
                 : `http://127.0.0.1:${server.address().port}/`;
@@ -578,25 +582,24 @@ pageCase("stop", async (t) => {
 // On a slow line the page says that the program is loading, and offers Stop only once the
 // program can act on it; Stop pressed the moment it is offered ends the program, with status 0,
 // before its first frame or right after it.
-pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true }, async (t) => {
-    const loading = await t.state();
-    assert.deepEqual(loading, { status: "Loading the program…", name: "An empty window",
-        hint: "hidden", control: "" }, "while the program loads");
-    assert.equal(await t.drawCalls(), 0, "frames drawn while the program loads");
-    await t.page.evaluate(() => {
+pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true, inPage: () => {
+    // Stop, pressed the moment it is offered, from before the page's own scripts run: a look
+    // from outside could come after the program had loaded, on a slow machine.
+    new MutationObserver(() => {
         const control = document.getElementById("control");
-        new MutationObserver(() => {
-            if (!control.hidden && control.textContent === "Stop" && !window.drawsAtStop) {
-                window.drawsAtStop = window.drawCalls + 1;
-                control.click();
-            }
-        }).observe(control, { attributes: true, childList: true });
-    });
+        if (control && !control.hidden && control.textContent === "Stop" && !window.drawsAtStop) {
+            window.drawsAtStop = window.drawCalls + 1;
+            control.click();
+        }
+    }).observe(document, { subtree: true, attributes: true, childList: true });
+} }, async (t) => {
     await waitUntil(async () => endedWithZero.test(await t.status()), 60000,
         "the end after Stop");
     const draws = await t.drawCalls();
     assert.ok(draws <= 1, `${draws} frames were drawn after Stop, pressed as soon as offered`);
     assert.ok(await t.page.evaluate(() => window.drawsAtStop > 0), "Stop was never offered");
+    assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${runningText} | Stop`,
+        "The program has ended (exit status 0). | Run again"], "the states, Stop only once offered");
     // The window is named for what it shows: no frame, or the one frame drawn.
     assert.equal((await t.state()).name, draws === 0 ? "An empty window"
         : "The program's last frame", `the window's name after ${draws} frames`);
@@ -604,13 +607,22 @@ pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true }, async
 });
 
 // Escape while the program loads ends it before its first frame, as Stop would, with the same
-// ending.
-pageCase("escape-while-loading", { engines: ["chromium"], slowLine: true }, async (t) => {
-    assert.equal(await t.status(), "Loading the program…", "the page's state before Escape");
-    await t.page.keyboard.press("Escape");
+// ending. The key is pressed the moment the page says it loads, from inside the page: a press
+// from outside could come after the program had loaded, on a slow machine. (While it loads,
+// the page's own listener is all there is to hear the key.)
+pageCase("escape-while-loading", { engines: ["chromium"], slowLine: true, inPage: () => {
+    new MutationObserver((_, observer) => {
+        if (document.getElementById("status")?.textContent === "Loading the program…") {
+            observer.disconnect();
+            window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+        }
+    }).observe(document, { subtree: true, childList: true, characterData: true });
+} }, async (t) => {
     await waitUntil(async () => endedWithZero.test(await t.status()), 60000,
         "the end after Escape while loading");
     assert.equal(await t.drawCalls(), 0, "frames drawn after Escape while loading");
+    assert.deepEqual(await t.statesShown(), ["Loading the program… | ",
+        "The program has ended (exit status 0). | Run again"]);
     assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
         name: "An empty window", hint: "hidden", control: "Run again" });
     t.quiet();
