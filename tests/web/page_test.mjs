@@ -254,7 +254,9 @@ class PageTest {
             return result.violations.map((v) => `${v.id}: ${v.help} ` +
                 `(${v.nodes.map((n) => `${n.target.join(" ")}: ${n.failureSummary}`).join("; ")})`);
         });
-        assert.deepEqual(found, [], `axe-core's findings ${state}`);
+        // The findings go in the message itself, where a canary finds them under node 18 too,
+        // whose assertion messages leave the values compared out.
+        assert.deepEqual(found, [], `axe-core's findings ${state}: ${found.join("; ")}`);
     }
 
     quiet() {

@@ -7,21 +7,30 @@
 // about to run in the same animation frame (the first, from glutMainLoop), the idle callback
 // waits for the next, so that each animation frame draws one frame. Linked with --js-library,
 // this replaces the toolchain's glutIdleFunc; everything else of its GLUT stays as it is.
+// Its signature and proxying stay the toolchain's own (they differ between Emscripten 3.1.6 and
+// 3.1.69, Debian 12's and 13's), and it is built from what both have: the keep-alive that the
+// toolchain's own timers take, and callUserCallback, which ends the frames on an error or exit.
 mergeInto(LibraryManager.library, {
-    glutIdleFunc__proxy: "sync",
-    glutIdleFunc__deps: ["$GLUT", "$Browser"],
-    glutIdleFunc__sig: "vi",
+    glutIdleFunc__deps: ["$GLUT", "$callUserCallback", "$runtimeKeepalivePush",
+        "$runtimeKeepalivePop"],
     glutIdleFunc: function (func) {
+        function schedule() {
+            {{{ runtimeKeepalivePush() }}}
+            requestAnimationFrame(function () {
+                {{{ runtimeKeepalivePop() }}}
+                callUserCallback(callback);
+            });
+        }
         function callback() {
             if (GLUT.idleFunc) {
                 if (!GLUT.requestedAnimationFrame) {
                     {{{ makeDynCall("v", "GLUT.idleFunc") }}}();
                 }
-                Browser.safeRequestAnimationFrame(callback);
+                schedule();
             }
         }
         if (!GLUT.idleFunc) {
-            Browser.safeRequestAnimationFrame(callback);
+            schedule();
         }
         GLUT.idleFunc = func;
     },

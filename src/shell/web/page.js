@@ -190,8 +190,7 @@
     // module always compiles, unless the policy forbids compiling any.
     function webAssemblyAllowed() {
         try {
-            const module = new WebAssembly.Module(Uint8Array.of(0, 97, 115, 109, 1, 0, 0, 0));
-            return WebAssembly.Module.exports(module).length === 0;
+            return Boolean(new WebAssembly.Module(Uint8Array.of(0, 97, 115, 109, 1, 0, 0, 0)));
         } catch {
             return false;
         }
@@ -281,11 +280,12 @@
     // again whenever the ratio changes (a zoom, another screen). GLUT then calls the program's
     // reshape callback, which sets the viewport.
     function followThePixelRatio() {
+        const ratio = window.devicePixelRatio;
         if (running) {
-            const side = (length) => Math.round(length * window.devicePixelRatio);
+            const side = (length) => Math.round(length * ratio);
             window.Module.setCanvasSize(side(canvas.clientWidth), side(canvas.clientHeight));
         }
-        matchMedia(`(resolution: ${window.devicePixelRatio}dppx)`)
+        matchMedia(`(resolution: ${ratio}dppx)`)
             .addEventListener("change", followThePixelRatio, { once: true });
     }
 
