@@ -20,7 +20,7 @@ int main(int argc, char** argv)
         std::perror(argv[1]);
         return 1;
     }
-    struct flock lock {};
+    struct flock lock = {};
     lock.l_type = F_WRLCK;
     lock.l_whence = SEEK_SET;
     if (fcntl(fd, F_SETLK, &lock) != 0) {
