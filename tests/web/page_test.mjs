@@ -113,6 +113,7 @@ class PageTest {
         page.on("pageerror", (e) => this.problems.push(`page error: ${e.message}`));
         page.on("requestfailed", (r) => this.problems.push(`request failed: ${r.url()}`));
         this.requests = []; // every URL the page asked for
+        this.served = []; // every path the server was asked for
         page.on("request", (r) => this.requests.push(r.url()));
         page.on("response", (r) => {
             if (r.status() >= 400) {
@@ -363,6 +364,10 @@ function planting(damage = {}, rewrite = {}) {
 // The policy that the page must run under: strict, but for WebAssembly.
 const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; img-src data:";
 
+// Another page of the site, which a case leaves for and comes back from.
+const elsewhere = "<!doctype html><html lang=en><link rel=icon href=data:,><title>Elsewhere</title>" +
+    "<p>Elsewhere";
+
 // pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
 // of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
 // that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
@@ -382,7 +387,9 @@ function pageCase(name, settings, body) {
         let browser;
         // Whatever happens from here on, the work folder, the server and the browser go.
         try {
-            server = await serve(path.resolve(dist), {
+            // dist/, and another page of the site, with an icon of its own, to leave for.
+            server = await serve({ "/": { folder: path.resolve(dist) },
+                "/elsewhere": { html: elsewhere } }, {
                 alter: planting(settings.damage, settings.rewrite),
                 headers: settings.policy ? { "Content-Security-Policy": settings.policy } : {} });
             browser = await launchBrowser(engine, {
@@ -403,6 +410,8 @@ function pageCase(name, settings, body) {
             });
             const page = await browser.newPage();
             const t = new PageTest(page, workDir, name);
+            // Every path the server was asked for, the browser's own requests (an icon) included.
+            server.on("request", (request) => t.served.push(request.url));
             if (engine === "chromium") {
 
                 if (settings.pixelRatio) {
@@ -510,6 +519,42 @@ pageCase("one-frame-per-animation-frame", async (t) => {
     assert.deepEqual(jumps, [], "animation frames (index, frames drawn since the one before) " +
         "that did not draw exactly one frame");
     await t.showsItsFrame();
+    t.quiet();
+});
+
+// Back to the page from another: the program goes on, in Firefox from its back-forward cache
+// (or the case would not try what it is for). Chromium asks for no /favicon.ico then. Firefox does,
+// whatever the page does: it forgets a page's icons as the page goes into that cache, and guesses
+// at /favicon.ico as it shows the page again, before any listener of the page's could add an icon.
+pageCase("back-to-the-page", { inPage: () => {
+    addEventListener("pageshow", (event) => {
+        window.fromTheCache ||= event.persisted;
+    });
+} }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
+    // history.back(), not puppeteer's goBack, which waits for a load that a page shown from the
+    // cache never has.
+    await t.page.evaluate(() => history.back());
+    await waitUntil(async () => {
+        try {
+            return await t.page.evaluate(() => location.pathname === "/" && window.drawCalls > 0);
+        } catch {
+            return false; // the other page went away under the call
+        }
+    }, 20000, "the page again, with its frames");
+    await t.framesGoOn("Back");
+    // A moment for the browser's requests that follow the page's showing.
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    const icons = t.served.filter((url) => /favicon/.test(url));
+    if (engine === "firefox") {
+        assert.ok(await t.page.evaluate(() => window.fromTheCache),
+            "Firefox did not show the page again from its back-forward cache");
+        // Firefox's guess, which the server answers with a 404, is the one thing said.
+        t.problems = t.problems.filter((problem) => !/^HTTP 404: .*\/favicon\.ico$/.test(problem));
+    } else {
+        assert.deepEqual(icons, [], "asked for an icon");
+    }
     t.quiet();
 });
 

@@ -17,10 +17,10 @@ const temporary = `${output}.new`;
 async function packed() {
     if (input.endsWith(".html")) {
         // Whitespace goes where it does not show (the minifier keeps what inline elements need),
-        // and so does what HTML itself leaves optional.
+        // and so does what HTML itself leaves optional, end tags and quotes among it.
         return minifyHtml(source, { removeComments: true, collapseWhitespace: true,
             removeAttributeQuotes: true, collapseBooleanAttributes: true,
-            removeRedundantAttributes: true, useShortDoctype: true });
+            removeRedundantAttributes: true, useShortDoctype: true, removeOptionalTags: true });
     }
     if (input.endsWith(".css")) {
         const result = new CleanCSS({ level: 1 }).minify(source);

@@ -64,12 +64,13 @@
     let running = false; // the program is set up and draws its frames
     let endAsked = false; // Escape, pressed while the program loaded
 
-    // With the attributes GLUT asks for, so that GLUT gets this very context back; and keeping
-    // its drawing buffer, so that the last frame can stay in the window after the end.
+    // With the attributes GLUT asks for, so that GLUT gets this very context back (a depth
+    // buffer and no stencil, as WebGL's defaults are); and keeping its drawing buffer, so that
+    // the last frame can stay in the window after the end.
     function webGlAvailable() {
         try {
-            return canvas.getContext("webgl", { alpha: false, depth: true, stencil: false,
-                antialias: false, preserveDrawingBuffer: true }) !== null;
+            return canvas.getContext("webgl", { alpha: false, antialias: false,
+                preserveDrawingBuffer: true }) !== null;
         } catch {
             return false;
         }
@@ -168,7 +169,7 @@
     // Escape ends the program: its last frame is kept then. While the program loads, before it
     // can take the key, Escape is kept for it, as Stop would be.
     function watchTheKeys() {
-        window.addEventListener("keydown", (event) => {
+        addEventListener("keydown", (event) => {
             if (event.key === "Escape") {
                 endAsked = started && !running;
                 keepLastFrame();
@@ -179,11 +180,10 @@
     }
 
     // Stop presses Escape for the visitor: the program ends the one way it has, through its own
-    // keyboard callback. GLUT reads the key's legacy code, which a made-up event lacks.
+    // keyboard callback. GLUT reads the key's legacy code, which a made-up event has only where
+    // it is given.
     function pressEscape() {
-        const event = new KeyboardEvent("keydown", { key: "Escape" });
-        Object.defineProperty(event, "keyCode", { get: () => 27 });
-        window.dispatchEvent(event);
+        dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", keyCode: 27 }));
     }
 
     // Whether the site's Content-Security-Policy lets the page compile WebAssembly: an empty
@@ -309,7 +309,7 @@
         startAgainAfterContextLoss();
         watchTheKeys();
         // An error that reaches the browser while the program runs has stopped its frames.
-        window.addEventListener("error", (event) => {
+        addEventListener("error", (event) => {
             if (running) {
                 failed(stoppedWithAnError, event.error, true);
             }
