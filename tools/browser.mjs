@@ -132,10 +132,13 @@ export function serve(routes, { headers = {}, alter = () => undefined } = {}) {
 // Starts `engine` through puppeteer-core; resolves to the browser, whose output so far
 // `browser.output()` gives. With `tools` (the folder of die-with-parent and on-virtual-display)
 // the browser goes down with this process however it ends, and Firefox gets a private virtual
-// display; without them only Chromium, headless, can start. With `throttled`, Chromium keeps
-// its own throttling of hidden tabs, which puppeteer turns off by default.
-export async function launchBrowser(engine,
-    { workDir, tools, chromiumFlags = [], firefoxPrefs = {}, throttled = false }) {
+// display; without them only Chromium, headless, can start. With `headful`, Chromium too has a
+// window on a private virtual display, and neither engine's viewport is emulated, so that the
+// browser's own zoom sets the page's pixel ratio as on a desktop; `browser.display()` names the
+// display, for the keys a case sends to the browser's window (xdotool). With `throttled`,
+// Chromium keeps its own throttling of hidden tabs, which puppeteer turns off by default.
+export async function launchBrowser(engine, { workDir, tools, chromiumFlags = [],
+    firefoxPrefs = {}, throttled = false, headful = false }) {
     const { default: puppeteer } = await import("puppeteer-core");
     const executable = findBrowser(engine);
     if (!executable) {
@@ -144,11 +147,19 @@ export async function launchBrowser(engine,
             ", or name one in SPINNING_TRIANGLE_" + engine.toUpperCase());
     }
     let command = `"${executable}"`;
-    if (engine === "firefox") {
+    const onADisplay = engine === "firefox" || headful;
+    const displayFile = path.join(workDir, "display");
+    if (onADisplay) {
         if (!tools) {
-            throw new Error("Firefox needs a virtual display: give the tools' folder");
+            throw new Error(`${headful ? "A headful browser" : "Firefox"} needs a virtual ` +
+                "display: give the tools' folder");
         }
-        command = `"${path.join(tools, "on-virtual-display")}" --run -- ${command}`;
+        // The display's name, as on-virtual-display gives it to the browser, goes to a file.
+        const onDisplay = path.join(workDir, "on-display");
+        fs.writeFileSync(onDisplay, `#!/bin/sh\nprintf '%s\\n' "$DISPLAY" >"${displayFile}"\n` +
+            `exec ${command} "$@"\n`);
+        fs.chmodSync(onDisplay, 0o755);
+        command = `"${path.join(tools, "on-virtual-display")}" --run -- "${onDisplay}"`;
     }
     if (tools) {
         command = `"${path.join(tools, "die-with-parent")}" ${process.pid} ${command}`;
@@ -161,7 +172,10 @@ export async function launchBrowser(engine,
     const options = engine === "firefox"
         ? { browser: "firefox", headless: false, extraPrefsFirefox: firefoxPrefs,
             userDataDir: path.join(workDir, "profile") }
-        : { headless: true, args: [...chromiumArgs(path.join(workDir, "profile")), ...chromiumFlags] };
+        : { headless: !headful, args: [...chromiumArgs(path.join(workDir, "profile")), ...chromiumFlags] };
+    if (headful) {
+        options.defaultViewport = null;
+    }
     const ignoreDefaultArgs = throttled ? ["--disable-background-timer-throttling",
         "--disable-backgrounding-occluded-windows", "--disable-renderer-backgrounding"] : [];
     // The browser's own temporary files (Chromium's singleton socket, say) go in the work folder
@@ -177,6 +191,7 @@ export async function launchBrowser(engine,
     browser.process()?.stderr?.on("data", (data) => { output += data; });
     browser.process()?.stdout?.on("data", (data) => { output += data; });
     browser.output = () => output;
+    browser.display = () => (onADisplay ? fs.readFileSync(displayFile, "utf8").trim() : null);
     return browser;
 }
 

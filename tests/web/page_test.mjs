@@ -373,7 +373,8 @@ const elsewhere = "<!doctype html><html lang=en><link rel=icon href=data:,><titl
 // that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
 // Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, forcedColours,
 // coarsePointer (a phone's), fromDisk (the page opened as a file), inPage (a function run in the
-// page before its own scripts, after the instrumentation).
+// page before its own scripts, after the instrumentation), headful (the browser in a window of
+// its own on a virtual display, its viewport not emulated).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
@@ -394,7 +395,7 @@ function pageCase(name, settings, body) {
                 headers: settings.policy ? { "Content-Security-Policy": settings.policy } : {} });
             browser = await launchBrowser(engine, {
                 workDir, tools,
-                chromiumFlags: settings.chromiumFlags ?? [],
+                chromiumFlags: settings.chromiumFlags ?? [], headful: settings.headful,
                 firefoxPrefs: {
                     ...settings.firefoxPrefs,
                     ...(settings.reducedMotion ? { "ui.prefersReducedMotion": 1 } : {}),
@@ -776,6 +777,48 @@ pageCase("pixel-ratio-changes", { engines: ["firefox"] }, async (t) => {
         await t.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
         await t.showsItsFrame();
     }
+    t.quiet();
+});
+
+// The visitor zooms the page with the browser's own keys, in and out and back (Ctrl and the
+// keypad's plus and minus, then Ctrl+0), sent by xdotool to the browser's window on its display:
+// each time the pixel ratio changes, and the drawing buffer follows it, one pixel of it to a
+// device pixel of the window's 256 by 256 CSS pixels, so the picture stays sharp; and it is still
+// the program's frame.
+pageCase("zoom", { headful: true }, async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    const display = t.page.browser().display();
+    const ratio = () => t.page.evaluate(() => window.devicePixelRatio);
+    const steps = ["ctrl+KP_Add", "ctrl+KP_Add", "ctrl+KP_Subtract", "ctrl+KP_Subtract",
+        "ctrl+KP_Subtract", "ctrl+0"];
+    const ratios = [await ratio()];
+    for (const keys of steps) {
+        execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^OpenGL glut Sample",
+            "windowfocus", "--sync", "key", "--clearmodifiers", keys],
+        { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "pipe"],
+            timeout: 30000 });
+        const now = await waitUntil(async () => {
+            const r = await ratio();
+            return r !== ratios.at(-1) && r;
+        }, 10000, `the pixel ratio to change from ${ratios.at(-1)} on ${keys}`);
+        ratios.push(now);
+        // The box, in device pixels, as the browser lays it out (Chromium snaps it to whole
+        // device pixels: 255.994 CSS pixels at 1.1), is the buffer's size.
+        const side = Math.round(256 * now);
+        await waitUntil(async () => {
+            const [width, height, boxWidth, boxHeight] = (await t.canvasSize()).split(",").map(Number);
+            return width === side && height === side && Math.round(boxWidth * now) === side
+                && Math.round(boxHeight * now) === side;
+        }, 10000, async () => `a buffer of ${side} by ${side} at a ratio of ${now}, for a box ` +
+            `of as many device pixels (buffer and box now ${await t.canvasSize()})`);
+        const before = await t.drawCalls();
+        await t.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
+        await t.showsItsFrame();
+    }
+    // In, in, out to below 1, and back to 1.
+    assert.ok(ratios[1] > 1 && ratios[2] > ratios[1] && ratios[5] < 1 && ratios[6] === 1,
+        `the pixel ratios, one a step: ${ratios.join(", ")}`);
+    await t.saysItRuns();
     t.quiet();
 });
 
