@@ -35,4 +35,8 @@ export default [
         files: ["src/shell/web/page.js"],
         languageOptions: { sourceType: "script", globals: globals.browser },
     },
+    {
+        files: ["src/shell/web/warm-up.js"],
+        languageOptions: { sourceType: "script", globals: globals.worker },
+    },
 ];

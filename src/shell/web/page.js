@@ -208,18 +208,22 @@
                 return;
             }
             response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))
-                .then((result) => receive(result.instance, result.module),
+                .then((result) => setTimeout(receive, 0, result.instance, result.module),
                     (error) => cannotLoad("is damaged", error));
         }, (error) => cannotLoad("could not be fetched", error));
         return {};
     }
 
     // Under a Trusted Types policy, a script's address must come from a policy: the page's own
-    // makes the one address of its program, whatever it is asked for.
-    function programUrl() {
-        const url = "spinning-triangle.js";
-        return window.trustedTypes ? trustedTypes.createPolicy("spinning-triangle",
-            { createScriptURL: () => url }).createScriptURL(url) : url;
+    // makes the addresses of its two scripts, the program and the warm-up worker, and no other.
+    let policy;
+    function scriptUrl(url) {
+        if (!window.trustedTypes) {
+            return url;
+        }
+        policy ??= trustedTypes.createPolicy("spinning-triangle", { createScriptURL: (asked) =>
+            (asked === "warm-up.js" ? asked : "spinning-triangle.js") });
+        return policy.createScriptURL(url);
     }
 
     function startProgram() {
@@ -264,7 +268,7 @@
         };
         const program = document.createElement("script");
         try {
-            program.src = programUrl();
+            program.src = scriptUrl("spinning-triangle.js");
         } catch (error) {
             failed("This site's security policy blocks the program's script.", error);
             return;
@@ -282,8 +286,9 @@
     function followThePixelRatio() {
         const ratio = window.devicePixelRatio;
         if (running) {
-            const side = (length) => Math.round(length * ratio);
-            window.Module.setCanvasSize(side(canvas.clientWidth), side(canvas.clientHeight));
+            // The window is square.
+            const side = Math.round(canvas.clientWidth * ratio);
+            window.Module.setCanvasSize(side, side);
         }
         matchMedia(`(resolution: ${ratio}dppx)`)
             .addEventListener("change", followThePixelRatio, { once: true });
@@ -297,32 +302,56 @@
         });
     }
 
+    // The window's WebGL context is made once the warm-up worker has made one (warm-up.js says
+    // why): meanwhile the page's thread is free, and the browser shows the page. Where no worker
+    // can start (a policy that forbids it), the context is made at once, only slower.
+    function afterTheWarmUp(then) {
+        try {
+            const worker = new Worker(scriptUrl("warm-up.js"));
+            worker.onmessage = worker.onerror = () => {
+                worker.terminate();
+                then();
+            };
+        } catch {
+            then();
+        }
+    }
+
+    function begin() {
+        // The drawing buffer has its device pixels from the start (the web's GLUT keeps them:
+        // glut.jslib), since a browser takes a while to give a buffer another size.
+        canvas.width = canvas.height = Math.round(canvas.clientWidth * devicePixelRatio);
+        if (!webGlAvailable()) {
+            failed("The program needs WebGL, which this browser does not offer.");
+        } else if (!webAssemblyAllowed()) {
+            failed("This site's security policy forbids WebAssembly, which the program needs.");
+        } else {
+            startAgainAfterContextLoss();
+            watchTheKeys();
+            // An error that reaches the browser while the program runs has stopped its frames.
+            addEventListener("error", (event) => {
+                if (running) {
+                    failed(stoppedWithAnError, event.error, true);
+                }
+            });
+            if (askedToRun()) {
+                startProgram();
+                canvas.focus();
+            } else if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
+                // Moving content that starts by itself is what reduced motion asks to avoid; the
+                // program is fetched only once it is asked for.
+                waitForStart();
+            } else {
+                startProgram();
+            }
+        }
+    }
+
     if (location.protocol === "file:") {
         // Browsers fetch no .wasm from a file opened from disk.
         failed("Opened from disk, the page cannot run the program: serve it over HTTP " +
             "(scripts/run --web does).");
-    } else if (!webGlAvailable()) {
-        failed("The program needs WebGL, which this browser does not offer.");
-    } else if (!webAssemblyAllowed()) {
-        failed("This site's security policy forbids WebAssembly, which the program needs.");
     } else {
-        startAgainAfterContextLoss();
-        watchTheKeys();
-        // An error that reaches the browser while the program runs has stopped its frames.
-        addEventListener("error", (event) => {
-            if (running) {
-                failed(stoppedWithAnError, event.error, true);
-            }
-        });
-        if (askedToRun()) {
-            startProgram();
-            canvas.focus();
-        } else if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
-            // Moving content that starts by itself is what reduced motion asks to avoid; the
-            // program is fetched only once it is asked for.
-            waitForStart();
-        } else {
-            startProgram();
-        }
+        afterTheWarmUp(begin);
     }
 })();
