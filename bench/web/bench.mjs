@@ -48,19 +48,20 @@ function settings() {
 }
 const { dist, anchors, rounds, seconds, minutes, result, tools, variantList } = settings();
 let version = "Chromium"; // the browser's own words, once it has started
+// A dist/'s files but its notices, which no page asks for; index.html, which its address
+// serves, first.
+const distFiles = (folder) => fs.readdirSync(folder).filter((f) => f !== "NOTICES.txt")
+    .sort((a, b) => (b === "index.html") - (a === "index.html"));
 // Each page's files, its first the one its address serves: for the program, all of dist/.
 const pages = {
-    // dist/ but its notices, which no page asks for.
-    program: { folder: path.resolve(dist), files: fs.readdirSync(dist).filter((f) =>
-        f !== "NOTICES.txt").sort((a, b) => (b === "index.html") - (a === "index.html")) },
+    program: { folder: path.resolve(dist), files: distFiles(dist) },
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
 };
 // The variants to compare, each a dist/ of its own.
 const variants = variantList ?? [];
 for (const [name, folder] of variants) {
-    pages[name] = { folder: path.resolve(folder), files: fs.readdirSync(folder).sort((a, b) =>
-        (b === "index.html") - (a === "index.html")) };
+    pages[name] = { folder: path.resolve(folder), files: distFiles(folder) };
 }
 // Each page at /NAME/, and a page that only starts WebGL, to warm the GPU process up.
 const routes = {
