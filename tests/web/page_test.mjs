@@ -551,8 +551,10 @@ pageCase("back-to-the-page", { inPage: () => {
     if (engine === "firefox") {
         assert.ok(await t.page.evaluate(() => window.fromTheCache),
             "Firefox did not show the page again from its back-forward cache");
-        // Firefox's guess, which the server answers with a 404, is the one thing said.
-        t.problems = t.problems.filter((problem) => !/^HTTP 404: .*\/favicon\.ico$/.test(problem));
+        // Firefox's guess, which the server answers with a 404 (or which Firefox drops, on a
+        // busy machine), is the one thing said.
+        t.problems = t.problems.filter((problem) =>
+            !/^(HTTP 404|request failed): .*\/favicon\.ico$/.test(problem));
     } else {
         assert.deepEqual(icons, [], "asked for an icon");
     }
@@ -1085,10 +1087,12 @@ pageCase("keys-stay-the-browsers", async (t) => {
     t.quiet();
 });
 
+// Without WebGL the page says so, once it has tried to make the window's context (the program
+// loads meanwhile, and never runs).
 pageCase("no-webgl", { chromiumFlags: ["--disable-webgl"], firefoxPrefs: { "webgl.disabled": true } }, async (t) => {
-    const text = await waitUntil(async () => t.status(), 20000, "a message on the page");
-    assert.ok(/needs WebGL/.test(text), `the page says "${text}"`);
-    assert.ok((await t.drawCalls()) === 0, "frames were drawn");
+    await failsToStart(t, /needs WebGL/);
+    assert.deepEqual(await t.state(), { status: "The program needs WebGL, which this browser " +
+        "does not offer.", name: "An empty window", hint: "hidden", control: "" });
     t.quiet();
 });
 

@@ -1,16 +1,17 @@
 // Writes one of the page's files as dist/ ships it: the window's title filled in, and the file
 // minified by a minifier made for its kind, since the developers' comments and layout are for
 // readers of the source, not for visitors: html-minifier-terser for the HTML, clean-css for the
-// CSS, and for the script the closure compiler that also minifies the program's JavaScript. The
-// file is replaced only when it changes, so a reader of dist/ never sees it half written.
-// Usage: node pack.mjs INPUT OUTPUT TITLE CLOSURE_COMPILER
-import { execFileSync } from "node:child_process";
+// CSS, and terser for the scripts (which makes them smaller, gzipped, than the closure compiler
+// that minifies the program's JavaScript). The file is replaced only when it changes, so a
+// reader of dist/ never sees it half written.
+// Usage: node pack.mjs INPUT OUTPUT TITLE
 import fs from "node:fs";
 import path from "node:path";
 import CleanCSS from "clean-css";
 import { minify as minifyHtml } from "html-minifier-terser";
+import { minify as minifyScript } from "terser";
 
-const [input, output, title, closureCompiler] = process.argv.slice(2);
+const [input, output, title] = process.argv.slice(2);
 const source = fs.readFileSync(input, "utf8").replaceAll("@SPINNING_TRIANGLE_WINDOW_TITLE@", title);
 const temporary = `${output}.new`;
 
@@ -30,9 +31,8 @@ async function packed() {
         return result.styles;
     }
     if (input.endsWith(".js")) {
-        fs.writeFileSync(temporary, source);
-        return execFileSync(closureCompiler, ["--js", temporary, "--compilation_level", "SIMPLE",
-            "--language_out", "ECMASCRIPT_2020"], { encoding: "utf8" });
+        // A classic script each (the page's, and its worker's), not a module.
+        return (await minifyScript(source, { ecma: 2020, module: false })).code;
     }
     throw new Error(`${input}: not a file of the page`);
 }

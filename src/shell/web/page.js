@@ -197,7 +197,8 @@
     }
 
     // The .wasm, fetched once by the page itself, so that a missing or damaged file is said in
-    // plain words, each where it is known, and nothing fetches it a second time.
+    // plain words, each where it is known, and nothing fetches it a second time. The program
+    // runs once the window has its WebGL context, in a task of its own.
     function instantiateWasm(imports, receive) {
         const file = "spinning-triangle.wasm";
         const cannotLoad = (why, detail) => failed(`${notLoaded} ${file} ${why}. ${reloadHint}`,
@@ -208,7 +209,8 @@
                 return;
             }
             response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))
-                .then((result) => setTimeout(receive, 0, result.instance, result.module),
+                .then((result) => windowContext.then(() => setTimeout(receive, 0,
+                    result.instance, result.module)),
                     (error) => cannotLoad("is damaged", error));
         }, (error) => cannotLoad("could not be fetched", error));
         return {};
@@ -283,14 +285,13 @@
     // hand-written WebGL page sizes it, so that the picture is sharp on a high-density screen;
     // again whenever the ratio changes (a zoom, another screen). GLUT then calls the program's
     // reshape callback, which sets the viewport.
+    // The window's side in device pixels (the window is square).
+    const deviceSide = () => Math.round(canvas.clientWidth * devicePixelRatio);
     function followThePixelRatio() {
-        const ratio = window.devicePixelRatio;
         if (running) {
-            // The window is square.
-            const side = Math.round(canvas.clientWidth * ratio);
-            window.Module.setCanvasSize(side, side);
+            window.Module.setCanvasSize(deviceSide(), deviceSide());
         }
-        matchMedia(`(resolution: ${ratio}dppx)`)
+        matchMedia(`(resolution: ${devicePixelRatio}dppx)`)
             .addEventListener("change", followThePixelRatio, { once: true });
     }
 
@@ -303,55 +304,56 @@
     }
 
     // The window's WebGL context is made once the warm-up worker has made one (warm-up.js says
-    // why): meanwhile the page's thread is free, and the browser shows the page. Where no worker
-    // can start (a policy that forbids it), the context is made at once, only slower.
+    // why): meanwhile the page's thread is free, the browser shows the page and the program
+    // loads. Where no worker can start (a policy that forbids it), the context is made at once,
+    // only slower.
     function afterTheWarmUp(then) {
         try {
             const worker = new Worker(scriptUrl("warm-up.js"));
-            worker.onmessage = worker.onerror = () => {
-                worker.terminate();
-                then();
-            };
+            worker.onmessage = worker.onerror = then;
         } catch {
             then();
         }
     }
-
-    function begin() {
-        // The drawing buffer has its device pixels from the start (the web's GLUT keeps them:
-        // glut.jslib), since a browser takes a while to give a buffer another size.
-        canvas.width = canvas.height = Math.round(canvas.clientWidth * devicePixelRatio);
-        if (!webGlAvailable()) {
-            failed("The program needs WebGL, which this browser does not offer.");
-        } else if (!webAssemblyAllowed()) {
-            failed("This site's security policy forbids WebAssembly, which the program needs.");
+    // Resolves once the window has its context; where the browser offers no WebGL, the page says
+    // so instead. The drawing buffer has its device pixels from the start (the web's GLUT keeps
+    // them: glut.jslib), since a browser takes a while to give a buffer another size.
+    let windowContext;
+    const makeTheWindowContext = (resolve) => afterTheWarmUp(() => {
+        canvas.width = canvas.height = deviceSide();
+        if (webGlAvailable()) {
+            resolve();
         } else {
-            startAgainAfterContextLoss();
-            watchTheKeys();
-            // An error that reaches the browser while the program runs has stopped its frames.
-            addEventListener("error", (event) => {
-                if (running) {
-                    failed(stoppedWithAnError, event.error, true);
-                }
-            });
-            if (askedToRun()) {
-                startProgram();
-                canvas.focus();
-            } else if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
-                // Moving content that starts by itself is what reduced motion asks to avoid; the
-                // program is fetched only once it is asked for.
-                waitForStart();
-            } else {
-                startProgram();
-            }
+            failed("The program needs WebGL, which this browser does not offer.");
         }
-    }
+    });
 
     if (location.protocol === "file:") {
         // Browsers fetch no .wasm from a file opened from disk.
         failed("Opened from disk, the page cannot run the program: serve it over HTTP " +
             "(scripts/run --web does).");
+    } else if (!webAssemblyAllowed()) {
+        failed("This site's security policy forbids WebAssembly, which the program needs.");
     } else {
-        afterTheWarmUp(begin);
+        windowContext = new Promise(makeTheWindowContext);
+        startAgainAfterContextLoss();
+        watchTheKeys();
+        // An error that reaches the browser while the program runs has stopped its frames.
+        addEventListener("error", (event) => {
+            if (running) {
+                failed(stoppedWithAnError, event.error, true);
+            }
+        });
+        // The program's script is added at once, so that the browser uses what it preloaded.
+        if (askedToRun()) {
+            startProgram();
+            canvas.focus();
+        } else if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
+            // Moving content that starts by itself is what reduced motion asks to avoid; the
+            // program is fetched only once it is asked for.
+            windowContext.then(waitForStart);
+        } else {
+            startProgram();
+        }
     }
 })();
