@@ -208,10 +208,10 @@
                 cannotLoad("is missing", `${file}: HTTP ${response.status}`);
                 return;
             }
+            const run = (result) => windowContext.then(() => setTimeout(receive, 0,
+                result.instance, result.module));
             response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))
-                .then((result) => windowContext.then(() => setTimeout(receive, 0,
-                    result.instance, result.module)),
-                    (error) => cannotLoad("is damaged", error));
+                .then(run, (error) => cannotLoad("is damaged", error));
         }, (error) => cannotLoad("could not be fetched", error));
         return {};
     }
