@@ -1009,6 +1009,16 @@ pageCase("strict-policy", { policy: strictPolicy }, async (t) => {
     t.quiet();
 });
 
+// A policy that forbids workers: the page runs without its warm-up worker, making the window's
+// context itself (the browser reports the refused worker on the console, as it should).
+pageCase("policy-forbids-workers", { policy: `${strictPolicy}; worker-src 'none'` }, async (t) => {
+    await t.framesDrawn(10, 20000, "10 frames");
+    await t.showsItsFrame();
+    await t.saysItRuns();
+    assert.ok(t.problems.some((p) => /warm-up\.js|worker/i.test(p)),
+        `the console has nothing on the refused worker:\n  ${t.problems.join("\n  ")}`);
+});
+
 // A policy that forbids WebAssembly: the page says so.
 pageCase("policy-forbids-wasm", { policy: strictPolicy.replace(" 'wasm-unsafe-eval'", "") }, async (t) => {
     await failsToStart(t, /security policy forbids WebAssembly/);
