@@ -189,6 +189,26 @@ class PageTest {
         return { angle, draws };
     }
 
+    // At a pixel ratio of `ratio`, the drawing buffer comes to the device pixels of the window's
+    // box, round(256 × ratio) a side, and the next frame is the program's. The box is `box` CSS
+    // pixels where given; else as the browser lays it out, which Chromium snaps to whole device
+    // pixels (255.994 CSS pixels at 1.1), as many device pixels as the buffer has.
+    async followsTheRatio(ratio, box) {
+        const side = Math.round(256 * ratio);
+        await waitUntil(async () => {
+            const [width, height, boxWidth, boxHeight] = (await this.canvasSize()).split(",")
+                .map(Number);
+            const boxFits = box === undefined
+                ? Math.round(boxWidth * ratio) === side && Math.round(boxHeight * ratio) === side
+                : boxWidth === box && boxHeight === box;
+            return width === side && height === side && boxFits;
+        }, 10000, async () => `a buffer of ${side} by ${side} at a ratio of ${ratio}, for a box ` +
+            `of ${box ?? "as many device pixels"} (buffer and box now ${await this.canvasSize()})`);
+        const before = await this.drawCalls();
+        await this.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
+        await this.showsItsFrame();
+    }
+
     async framesGoOn(what) {
         const before = await this.showsItsFrame();
         await this.framesDrawn(before.draws + 1, 10000, `a frame after ${what}`);
@@ -754,30 +774,19 @@ pageCase("context-loss-after-the-end", async (t) => {
 // 512 by 512 that shows the picture at that size.
 pageCase("pixel-ratio-2", { pixelRatio: 2 }, async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
-    await waitUntil(async () => (await t.canvasSize()) === "512,512,256,256", 10000,
-        async () => `a buffer of 512 by 512 for 256 by 256 CSS pixels (now ${await t.canvasSize()})`);
-    const before = await t.drawCalls();
-    await t.framesDrawn(before + 1, 10000, "a frame at 512 by 512");
-    await t.showsItsFrame();
+    await t.followsTheRatio(2, 256);
     t.quiet();
 });
 
-// With the browser's default font size at 32 pixels, the page's text is 32 pixels too.
 // The ratio changes while the program runs (a zoom, a move to another screen): the drawing buffer
 // follows it each time, back and forth, and the picture stays the program's frame. Firefox only:
 // Chromium's emulated ratio (the DevTools protocol's) changes devicePixelRatio but tells the page
 // nothing, neither a resolution query's change nor a resize, as a real zoom does.
 pageCase("pixel-ratio-changes", { engines: ["firefox"] }, async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
-    for (const [ratio, side] of [[2, 512], [1.5, 384], [1, 256]]) {
+    for (const ratio of [2, 1.5, 1]) {
         await t.page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
-        const wanted = `${side},${side},256,256`;
-        await waitUntil(async () => (await t.canvasSize()) === wanted, 10000,
-            async () => `a buffer of ${side} by ${side} at a ratio of ${ratio} ` +
-                `(now ${await t.canvasSize()})`);
-        const before = await t.drawCalls();
-        await t.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
-        await t.showsItsFrame();
+        await t.followsTheRatio(ratio, 256);
     }
     t.quiet();
 });
@@ -804,18 +813,7 @@ pageCase("zoom", { headful: true }, async (t) => {
             return r !== ratios.at(-1) && r;
         }, 10000, `the pixel ratio to change from ${ratios.at(-1)} on ${keys}`);
         ratios.push(now);
-        // The box, in device pixels, as the browser lays it out (Chromium snaps it to whole
-        // device pixels: 255.994 CSS pixels at 1.1), is the buffer's size.
-        const side = Math.round(256 * now);
-        await waitUntil(async () => {
-            const [width, height, boxWidth, boxHeight] = (await t.canvasSize()).split(",").map(Number);
-            return width === side && height === side && Math.round(boxWidth * now) === side
-                && Math.round(boxHeight * now) === side;
-        }, 10000, async () => `a buffer of ${side} by ${side} at a ratio of ${now}, for a box ` +
-            `of as many device pixels (buffer and box now ${await t.canvasSize()})`);
-        const before = await t.drawCalls();
-        await t.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
-        await t.showsItsFrame();
+        await t.followsTheRatio(now);
     }
     // In, in, out to below 1, and back to 1.
     assert.ok(ratios[1] > 1 && ratios[2] > ratios[1] && ratios[5] < 1 && ratios[6] === 1,
@@ -824,6 +822,7 @@ pageCase("zoom", { headful: true }, async (t) => {
     t.quiet();
 });
 
+// With the browser's default font size at 32 pixels, the page's text is 32 pixels too.
 pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
     const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>

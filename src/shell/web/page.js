@@ -281,12 +281,12 @@
         document.body.appendChild(program);
     }
 
+    // The window's side in device pixels (the window is square).
+    const deviceSide = () => Math.round(canvas.clientWidth * devicePixelRatio);
     // The drawing buffer gets the screen's device pixels for the window's CSS size, as any
     // hand-written WebGL page sizes it, so that the picture is sharp on a high-density screen;
     // again whenever the ratio changes (a zoom, another screen). GLUT then calls the program's
     // reshape callback, which sets the viewport.
-    // The window's side in device pixels (the window is square).
-    const deviceSide = () => Math.round(canvas.clientWidth * devicePixelRatio);
     function followThePixelRatio() {
         if (running) {
             window.Module.setCanvasSize(deviceSide(), deviceSide());
