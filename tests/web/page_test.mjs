@@ -804,8 +804,12 @@ pageCase("zoom", { headful: true }, async (t) => {
         "ctrl+KP_Subtract", "ctrl+0"];
     const ratios = [await ratio()];
     for (const keys of steps) {
+        // With no window manager the keyboard's focus follows the pointer (the X server's
+        // PointerRoot), so the pointer goes over the browser's window first; xdotool's
+        // windowfocus cannot be used then: it asks for the focused window, and PointerRoot is
+        // none, which ends it with an X error.
         execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^OpenGL glut Sample",
-            "windowfocus", "--sync", "key", "--clearmodifiers", keys],
+            "mousemove", "--window", "%1", "1", "1", "key", "--clearmodifiers", keys],
         { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "pipe"],
             timeout: 30000 });
         const now = await waitUntil(async () => {
