@@ -134,8 +134,9 @@ export function serve(routes, { headers = {}, alter = () => undefined } = {}) {
 // the browser goes down with this process however it ends, and Firefox gets a private virtual
 // display; without them only Chromium, headless, can start. With `headful`, Chromium too has a
 // window on a private virtual display, and neither engine's viewport is emulated, so that the
-// browser's own zoom sets the page's pixel ratio as on a desktop; `browser.display()` names the
-// display, for the keys a case sends to the browser's window (xdotool). With `throttled`,
+// browser's own zoom sets the page's pixel ratio as on a desktop; `browser.display()` gives the
+// display's name and the browser's process, whose windows it is, for the keys a case sends to
+// the browser's window (xdotool). With `throttled`,
 // Chromium keeps its own throttling of hidden tabs, which puppeteer turns off by default.
 export async function launchBrowser(engine, { workDir, tools, chromiumFlags = [],
     firefoxPrefs = {}, throttled = false, headful = false }) {
@@ -154,9 +155,10 @@ export async function launchBrowser(engine, { workDir, tools, chromiumFlags = []
             throw new Error(`${headful ? "A headful browser" : "Firefox"} needs a virtual ` +
                 "display: give the tools' folder");
         }
-        // The display's name, as on-virtual-display gives it to the browser, goes to a file.
+        // The display's name, as on-virtual-display gives it to the browser, and the process
+        // that becomes the browser go to a file.
         const onDisplay = path.join(workDir, "on-display");
-        fs.writeFileSync(onDisplay, `#!/bin/sh\nprintf '%s\\n' "$DISPLAY" >"${displayFile}"\n` +
+        fs.writeFileSync(onDisplay, `#!/bin/sh\nprintf '%s %s\\n' "$DISPLAY" "$$" >"${displayFile}"\n` +
             `exec ${command} "$@"\n`);
         fs.chmodSync(onDisplay, 0o755);
         command = `"${path.join(tools, "on-virtual-display")}" --run -- "${onDisplay}"`;
@@ -191,7 +193,13 @@ export async function launchBrowser(engine, { workDir, tools, chromiumFlags = []
     browser.process()?.stderr?.on("data", (data) => { output += data; });
     browser.process()?.stdout?.on("data", (data) => { output += data; });
     browser.output = () => output;
-    browser.display = () => (onADisplay ? fs.readFileSync(displayFile, "utf8").trim() : null);
+    browser.display = () => {
+        if (!onADisplay) {
+            return null;
+        }
+        const [name, pid] = fs.readFileSync(displayFile, "utf8").trim().split(" ");
+        return { name, pid };
+    };
     return browser;
 }
 

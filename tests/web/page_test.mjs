@@ -804,13 +804,15 @@ pageCase("zoom", { headful: true }, async (t) => {
         "ctrl+KP_Subtract", "ctrl+0"];
     const ratios = [await ratio()];
     for (const keys of steps) {
-        // With no window manager the keyboard's focus follows the pointer (the X server's
-        // PointerRoot), so the pointer goes over the browser's window first; xdotool's
-        // windowfocus cannot be used then: it asks for the focused window, and PointerRoot is
-        // none, which ends it with an X error.
-        execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--name", "^OpenGL glut Sample",
-            "mousemove", "--window", "%1", "1", "1", "key", "--clearmodifiers", keys],
-        { env: { ...process.env, DISPLAY: display }, stdio: ["ignore", "ignore", "pipe"],
+        // The browser's window is found by its process (and any class, since xdotool wants a
+        // pattern), not by its title, which xdotool cannot match without a UTF-8 locale (the
+        // title holds the browser's own dash). With no window
+        // manager the keyboard's focus follows the pointer (the X server's PointerRoot), so the
+        // pointer goes over the window first; xdotool's windowfocus cannot be used then: it asks
+        // for the focused window, and PointerRoot is none, which ends it with an X error.
+        execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--pid", display.pid,
+            "--class", ".", "mousemove", "--window", "%1", "1", "1", "key", "--clearmodifiers", keys],
+        { env: { ...process.env, DISPLAY: display.name }, stdio: ["ignore", "ignore", "pipe"],
             timeout: 30000 });
         const now = await waitUntil(async () => {
             const r = await ratio();
