@@ -136,8 +136,8 @@ export function serve(routes, { headers = {}, alter = () => undefined } = {}) {
 // window on a private virtual display, and neither engine's viewport is emulated, so that the
 // browser's own zoom sets the page's pixel ratio as on a desktop; `browser.display()` gives the
 // display's name and the browser's process, whose windows it is, for the keys a case sends to
-// the browser's window (xdotool). With `throttled`,
-// Chromium keeps its own throttling of hidden tabs, which puppeteer turns off by default.
+// the browser's window (xdotool). With `throttled`, Chromium keeps its own throttling of hidden
+// tabs, which puppeteer turns off by default.
 export async function launchBrowser(engine, { workDir, tools, chromiumFlags = [],
     firefoxPrefs = {}, throttled = false, headful = false }) {
     const { default: puppeteer } = await import("puppeteer-core");
