@@ -98,11 +98,55 @@ install_packages() {
     local apt=("${as_root[@]}" apt-get -o "DPkg::Lock::Timeout=$APT_LOCK_WAIT")
     # Once a run: the scripts that this one starts inherit the mark.
     if [ -z "${SPINNING_TRIANGLE_APT_UPDATED:-}" ]; then
-        "${apt[@]}" update -qq || die "apt-get update failed"
+        run_apt "apt-get update" "${apt[@]}" update -q
         export SPINNING_TRIANGLE_APT_UPDATED=1
     fi
-    "${apt[@]}" install -y -qq --no-install-recommends "${missing[@]}" >/dev/null \
-        || die "apt-get install failed for: ${missing[*]}"
+    run_apt "apt-get install of ${missing[*]}" "${apt[@]}" install -y -q --no-install-recommends \
+        "${missing[@]}"
+}
+
+# How often, in seconds, an apt that runs shows its latest line.
+APT_PROGRESS_EVERY=5
+
+# run_apt WHAT COMMAND...: one call of apt-get, in the foreground, with its output in a log of its
+# own. While it runs, its latest line is shown every few seconds: a first install downloads about
+# 1 GB, minutes that must not pass in silence. When it fails, its last lines are shown, since they
+# say why (dpkg's "No space left on device", a mirror that cannot be reached), with what to do and
+# where the whole log is; otherwise the log goes.
+run_apt() {
+    local what=$1 log status=0 ticker
+    shift
+    log=$(mktemp "${TMPDIR:-/tmp}/spinning-triangle-apt.XXXXXX")
+    show_progress "$log" &
+    ticker=$!
+    "$@" >"$log" 2>&1 || status=$?
+    kill "$ticker" 2>/dev/null || true
+    wait "$ticker" 2>/dev/null || true
+    if [ "$status" -ne 0 ]; then
+        {
+            printf 'error: %s failed (status %s); what apt said last:\n' "$what" "$status"
+            tail -n 15 "$log" | sed 's/^/    /'
+            printf 'error: mend what apt says above (a full disk: free some space; a mirror it cannot reach: check the network and /etc/apt/sources.list), then run this again; all it said is in %s\n' "$log"
+        } >&2
+        exit 1
+    fi
+    rm -f "$log"
+}
+
+# show_progress LOG: every APT_PROGRESS_EVERY seconds, LOG's last line, if it is new, until the
+# script that started this has ended (a background job ignores the terminal's Ctrl+C, so it must
+# not outlive its script).
+show_progress() {
+    local line shown=""
+    # sleep holds none of the output: a sleep left for a moment after its loop ends must not keep
+    # the output of the script open.
+    while sleep "$APT_PROGRESS_EVERY" >/dev/null 2>&1 && kill -0 "$$" 2>/dev/null; do
+        line=$(tail -n 1 "$1" 2>/dev/null) || line=""
+        if [ -n "$line" ] && [ "$line" != "$shown" ]; then
+            printf '    %s\n' "$line"
+            shown=$line
+        fi
+    done
 }
 
 # How long, in seconds, the scripts wait for another package manager to let go of apt's locks
