@@ -28,7 +28,8 @@ export default [
     },
     {
         // Functions that puppeteer runs inside the page.
-        files: ["tests/web/page_test.mjs", "bench/web/bench.mjs", "tools/browser.mjs"],
+        files: ["tests/web/page_test.mjs", "tests/smoke/draw-in-browsers.mjs", "bench/web/bench.mjs",
+            "tools/browser.mjs"],
         languageOptions: { globals: { ...globals.node, ...globals.browser } },
     },
     {

@@ -325,7 +325,8 @@ workflow() {
 
 # A run that can be interrupted (scripts/test): begin_run BUILD, then each long step through
 # run_step. The run keeps its temporary files in a folder of its own, which every step gets as
-# TMPDIR (the browsers' profiles, Lighthouse's, the tests' scratch files), and which goes when
+# TMPDIR (the browsers' profiles, Lighthouse's, the tests' scratch files) and which holds what
+# they would write in the home (keep_home_in), and which goes when
 # the run ends, however it ends. That folder is in TMPDIR (or /tmp), not in BUILD: Chromium
 # keeps a socket a few folders down in TMPDIR, and refuses to start where that path is longer
 # than a socket's name may be (107 bytes), as under a checkout's build tree it soon is.
@@ -340,9 +341,21 @@ begin_run() {
     RUN_FOLDER=$1
     RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/st-run.XXXXXX")
     export TMPDIR=$RUN_TMP
+    keep_home_in "$RUN_TMP/home"
     trap end_run EXIT
     trap 'interrupted INT 130' INT
     trap 'interrupted TERM 143' TERM
+}
+
+# keep_home_in FOLDER: what the tools of a run would write in the user's home goes in FOLDER
+# instead, through the XDG base directories that they all follow: the browsers' settings and
+# crash reports, dconf's and Mesa's caches, wine's menu entries. Firefox also makes the user's
+# Downloads folder as it starts, unless user-dirs.dirs names another.
+keep_home_in() {
+    export XDG_CONFIG_HOME=$1/config XDG_CACHE_HOME=$1/cache XDG_DATA_HOME=$1/data \
+        XDG_STATE_HOME=$1/state
+    mkdir -p "$XDG_CONFIG_HOME"
+    printf 'XDG_DOWNLOAD_DIR="%s"\n' "$1/downloads" >"$XDG_CONFIG_HOME/user-dirs.dirs"
 }
 
 # kill_users_of FOLDER: SIGKILL for every process whose command line names FOLDER. A browser
