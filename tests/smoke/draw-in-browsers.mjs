@@ -13,7 +13,7 @@ const page = "data:text/html,<canvas id=c></canvas><script>" + encodeURIComponen
     "gl.useProgram(p);gl.drawArrays(gl.POINTS,0,1);gl.finish();" +
     "document.title=gl.getProgramParameter(p,gl.LINK_STATUS)?'linked':'not linked';") + "</script>";
 for (const engine of ["chromium", "firefox"]) {
-    const browser = await launchBrowser(engine, { workDir: temporaryFolder(`home-${engine}-`), tools });
+    const browser = await launchBrowser(engine, { workDir: temporaryFolder(`${engine[0]}-`), tools });
     try {
         const tab = await browser.newPage();
         await tab.goto(page);
