@@ -4,11 +4,9 @@
 #include "shell/window.h"
 
 #ifdef _WIN32
+
 #include <stdlib.h> // __argc, __argv
 #include <windows.h>
-#endif
-
-#ifdef _WIN32
 
 // A GUI-subsystem program, so no console opens. The runtime library has already split the
 // command line into __argc and __argv; the parameters are not needed.

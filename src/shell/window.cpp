@@ -21,7 +21,7 @@ int runWindow(int* argc, char** argv, void (*frame)())
     // GLUT takes the arguments it recognises out of the vector; the program reads none itself.
     glutInit(argc, argv);
     // Set after glutInit, so they win over -geometry on the command line.
-    glutInitWindowPosition(100, 100);
+    glutInitWindowPosition(mainWindowX, mainWindowY);
     glutInitWindowSize(mainWindowSize, mainWindowSize);
     // The depth buffer is asked for but never used: depth testing stays off.
     glutInitDisplayMode(GLUT_RGB | GLUT_DOUBLE | GLUT_DEPTH);
