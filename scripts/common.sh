@@ -331,8 +331,8 @@ workflow() {
 # keeps a socket a few folders down in TMPDIR, and refuses to start where that path is longer
 # than a socket's name may be (107 bytes), as under a checkout's build tree it soon is.
 # On SIGINT or SIGTERM, whether it reaches this script alone or its whole process group, the
-# step under way is stopped, the servers of the test wine prefixes in BUILD are ended (wine keeps
-# its socket in /tmp, whatever TMPDIR says), and the run says in one line that it was
+# step under way is stopped, the servers of the test wine prefixes in BUILD are ended (wine runs
+# without TMPDIR, its socket in /tmp or /run/user), and the run says in one line that it was
 # interrupted, and by what, and exits with 128 and the signal's number.
 RUN_TMP=""
 RUN_FOLDER=""
@@ -380,7 +380,7 @@ end_run() {
     local prefix
     for prefix in "$RUN_FOLDER"/*/tests/windows/wineprefix; do
         [ -d "$prefix" ] || continue
-        TMPDIR=/tmp "$(repo_root)/tools/stop-wine-prefix" "$prefix" || true
+        "$(repo_root)/tools/stop-wine-prefix" "$prefix" || true
     done
     [ -z "$RUN_TMP" ] || rm -rf "$RUN_TMP"
     RUN_TMP=""

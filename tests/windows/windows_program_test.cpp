@@ -18,6 +18,9 @@ protected:
         statusLinePrefix_ = "spinning-triangle exit status: ";
         baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
                                     "WINEDLLOVERRIDES=mscoree,mshtml="};
+        // Wine runs without TMPDIR, as everywhere in the tests (tools/stop-wine-prefix says
+        // why); the test itself keeps it, and the program's output files are made there.
+        baseOptions_.unset = {"TMPDIR"};
         // freeglut for Windows takes the X display name in DISPLAY for a display device, cannot
         // open it, and says so at every start.
         toleratedStderrLines_ = {
@@ -32,8 +35,9 @@ protected:
         // Stop what wine left running in the prefix (its desktop process), and wait until its
         // server is gone: a server still on its way out would take the next test's program
         // with it (SIGKILL), which a loaded machine shows.
-        std::system("WINEPREFIX=" WINE_PREFIX " timeout 20 wineserver -k >/dev/null 2>&1;"
-                    " WINEPREFIX=" WINE_PREFIX " timeout 60 wineserver -w >/dev/null 2>&1");
+        std::system("unset TMPDIR; export WINEPREFIX=" WINE_PREFIX ";"
+                    " timeout 20 wineserver -k >/dev/null 2>&1;"
+                    " timeout 60 wineserver -w >/dev/null 2>&1");
     }
 };
 

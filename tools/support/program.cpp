@@ -60,7 +60,9 @@ std::unique_ptr<Program> Program::start(const std::string& path, const Options& 
     if (options.display) {
         added.push_back("DISPLAY=" + *options.display);
     }
-    request.environment = environmentWith(added, {"GLUT_FPS", "DISPLAY"});
+    std::vector<std::string> removed = {"GLUT_FPS", "DISPLAY"};
+    removed.insert(removed.end(), options.unset.begin(), options.unset.end());
+    request.environment = environmentWith(added, removed);
     request.stdoutFd = program->stdoutFd_;
     request.stderrFd = program->stderrFd_;
     program->pid_ = spawnBoundToTest(request, why);

@@ -17,6 +17,7 @@ public:
         std::optional<std::string> display;   // DISPLAY for the child; unset if empty optional
         std::vector<std::string> wrapper;     // a command to run it under (valgrind ...)
         std::vector<std::string> environment; // NAME=value, added to the child's
+        std::vector<std::string> unset;       // NAMEs taken out of the child's environment
     };
 
     // Starts the program at `path`. GLUT_FPS is removed from its environment, since it would
