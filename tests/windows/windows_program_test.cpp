@@ -17,7 +17,7 @@ protected:
         baseOptions_.args = {"cmd", "/c", WINDOWS_LAUNCHER_PATH};
         statusLinePrefix_ = "spinning-triangle exit status: ";
         baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
-                                    "WINEDLLOVERRIDES=mscoree,mshtml="};
+                                    "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
         // Wine runs without TMPDIR, as everywhere in the tests (tools/stop-wine-prefix says
         // why); the test itself keeps it, and the program's output files are made there.
         baseOptions_.unset = {"TMPDIR"};
