@@ -124,7 +124,8 @@ function checkWorkflow(file, text) {
             if (isScalar(run)) {
                 checkCommand(`${file}:${at(run)}`, String(run.value));
             }
-            // Every action is pinned to a full commit, with its version in a comment.
+            // Every action is pinned to a full commit, with its version in a comment: the whole
+            // version, the tag that names that commit, since a major version's tag moves.
             const uses = step.get("uses", true);
             const action = isScalar(uses) ? String(uses.value) : "";
             if (action && !action.startsWith("./")) {
@@ -132,6 +133,9 @@ function checkWorkflow(file, text) {
                     findings.push(`${file}:${at(uses)}: ${action} is not pinned to a full commit`);
                 } else if (!/^\s*v\d/.test(uses.comment ?? "")) {
                     findings.push(`${file}:${at(uses)}: ${action} has no version in a comment`);
+                } else if (!/^\s*v\d+\.\d+\.\d+\s*$/.test(uses.comment)) {
+                    findings.push(`${file}:${at(uses)}: ${action} is commented ${uses.comment.trim()}, ` +
+                        "not the whole version (vX.Y.Z) whose tag is that commit");
                 }
             }
             if (uploadsMustExist && action.startsWith("actions/upload-artifact@")) {
@@ -179,8 +183,12 @@ function declaredLabels() {
     return new Set(config?.["self-hosted-runner"]?.labels ?? []);
 }
 const labels = declaredLabels();
-const declared = (r) => r.kind === "runner-label" &&
-    [...labels].some((label) => r.message.startsWith(`label "${label}" is unknown`));
+// Permission scopes newer than that actionlint: attestations (for actions/attest).
+const newerScopes = ["attestations"];
+const declared = (r) => (r.kind === "runner-label" &&
+    [...labels].some((label) => r.message.startsWith(`label "${label}" is unknown`))) ||
+    (r.kind === "permissions" &&
+        newerScopes.some((scope) => r.message.startsWith(`unknown permission scope "${scope}"`)));
 
 const lint = await createLinter();
 const files = fs.existsSync(folder)
