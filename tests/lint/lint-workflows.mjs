@@ -116,9 +116,14 @@ function checkWorkflow(file, text) {
             findings.push(`${file}:${at(key)}: the job ${name} has no timeout-minutes`);
         }
         const steps = job.get("steps", true);
-        // Folders that a step of the job makes (mkdir -p), whose uploads no build makes.
-        const made = (isSeq(steps) ? steps.items : []).flatMap((step) =>
-            [...String(step.get("run") ?? "").matchAll(/\bmkdir -p (\S+)/g)].map((m) => m[1]));
+        // Folders that a step of the job makes (mkdir -p), or that a script it runs says, in its
+        // usage, that it makes (build/downloads/ of scripts/release): their uploads are made by
+        // the job, not by the builds that the tests find.
+        const made = (isSeq(steps) ? steps.items : []).flatMap((step) => {
+            const run = String(step.get("run") ?? "");
+            return [...run.matchAll(/\bmkdir -p (\S+)/g)].map((m) => m[1])
+                .concat([...run.matchAll(/\bscripts\/[\w-]+/g)].flatMap(([script]) => madeBy(script)));
+        });
         for (const step of isSeq(steps) ? steps.items : []) {
             const run = step.get("run", true);
             if (isScalar(run)) {
@@ -143,6 +148,17 @@ function checkWorkflow(file, text) {
             }
         }
     }
+}
+
+// The folders under build/ that a script's usage (its lines that echo "usage: ..." and those
+// that go on with it) says it makes.
+function madeBy(script) {
+    const file = path.join(root, script);
+    if (!fs.existsSync(file)) {
+        return [];
+    }
+    const usage = fs.readFileSync(file, "utf8").split("\n").filter((line) => /^\s*echo "/.test(line));
+    return usage.flatMap((line) => [...line.matchAll(/\bbuild\/[\w./-]+\//g)].map((m) => m[0]));
 }
 
 // Whether `pattern` (a path of the repository, with * only in its last part, or a folder ending
