@@ -28,6 +28,31 @@ no_arguments() {
     refuse_arguments "this script takes no arguments: $*"
 }
 
+# The version, from project(spinning-triangle VERSION X) of the top CMakeLists.txt, where it is
+# written once: for what must know it before CMake runs.
+project_version() {
+    sed -nE 's/^project\(spinning-triangle VERSION ([0-9]+\.[0-9]+\.[0-9]+)\b.*/\1/p' \
+        "$(repo_root)/CMakeLists.txt"
+}
+
+# The time that every file of a download carries, as Debian's reproducible builds have it
+# (SOURCE_DATE_EPOCH): the one given, or the last commit's, or, in a source archive without
+# .git, the day of the version's entry in CHANGELOG.md. Stops when there is none of these.
+source_date_epoch() {
+    local root version day
+    root=$(repo_root)
+    if [ -n "${SOURCE_DATE_EPOCH:-}" ]; then
+        echo "$SOURCE_DATE_EPOCH"
+    elif command -v git >/dev/null && [ -e "$root/.git" ] && git -C "$root" rev-parse -q --verify HEAD >/dev/null 2>&1; then
+        git -C "$root" log -1 --format=%ct
+    else
+        version=$(project_version)
+        day=$(sed -nE "s/^## \[${version//./\\.}\] - ([0-9]{4}-[0-9]{2}-[0-9]{2})\b.*/\1/p" "$root/CHANGELOG.md" | head -n 1)
+        [ -n "$day" ] || die "no time for the downloads: no git history here, and CHANGELOG.md dates no $version; set SOURCE_DATE_EPOCH"
+        date -u -d "$day" +%s
+    fi
+}
+
 # Whether this is Ubuntu, whose archive has no browser package that installs a browser (its
 # chromium and firefox are snaps).
 on_ubuntu() { [ -r /etc/os-release ] && grep -qx 'ID=ubuntu' /etc/os-release; }
@@ -257,10 +282,11 @@ install_browsers() {
     done
 }
 
-# What building the program needs.
+# What building the program needs; on Linux also librsvg's rsvg-convert, which draws the
+# 256 by 256 icon from its SVG.
 # shellcheck disable=SC2034 # used by the scripts that source this file
 BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
-    libgl1-mesa-dri libglx-mesa0)
+    libgl1-mesa-dri libglx-mesa0 librsvg2-bin)
 # What the web build needs besides node. The pinned closure compiler's native build is for
 # x86-64 only; elsewhere it runs its Java build, which needs a Java runtime. With it the page is
 # the same on every machine.

@@ -1,7 +1,7 @@
 // One version: it is written once, in the top CMakeLists.txt (project(... VERSION X)), and what
-// cannot take it from there says the same: vcpkg.json (read by vcpkg before CMake runs), the
-// Debian package's changelog (packaging/changelog, its first entry) and CHANGELOG.md (its newest
-// release). The .deb, the zip's name, the manual page and the page's notices take it from CMake.
+// cannot take it from there agrees: vcpkg.json (read by vcpkg before CMake runs) says the same,
+// and CHANGELOG.md releases no newer one. The .deb, the zip's name, the manual page, the Debian
+// changelog and the page's notices take it from CMake.
 // Usage: node check-version.mjs REPOSITORY_ROOT
 import fs from "node:fs";
 import path from "node:path";
@@ -15,13 +15,43 @@ if (!version) {
 }
 const others = {
     "vcpkg.json": JSON.parse(read("vcpkg.json")).version,
-    "packaging/changelog": read("packaging/changelog").match(/^spinning-triangle \(([^)]+)\)/)?.[1],
-    "CHANGELOG.md": read("CHANGELOG.md").match(/^## \[([0-9][^\]]*)\]/m)?.[1],
 };
 const failures = Object.entries(others).filter(([, v]) => v !== version)
     .map(([file, v]) => `${file} says ${v ?? "no version"}, CMakeLists.txt ${version}`);
+
+// CHANGELOG.md: [Unreleased] on top until the version is released; its newest dated entry is the
+// version (released, or made ready to be by scripts/release --prepare) or an older one, whose
+// successor [Unreleased] then holds. The Debian changelog and the manual page's date are made
+// from it at configure (packaging/CMakeLists.txt), so it is the one place a release is written.
+const order = (v) => v.split(".").map(Number);
+const newer = (a, b) => {
+    const [x, y] = [order(a), order(b)];
+    for (let i = 0; i < Math.max(x.length, y.length); i++) {
+        if ((x[i] ?? 0) !== (y[i] ?? 0)) {
+            return (x[i] ?? 0) > (y[i] ?? 0);
+        }
+    }
+    return false;
+};
+const headings = [...read("CHANGELOG.md").matchAll(/^## \[([^\]]*)\](.*)$/gm)];
+const top = headings[0];
+const dated = headings.find(([, name]) => name !== "Unreleased");
+if (!top) {
+    failures.push("CHANGELOG.md has no entry");
+} else if (top[1] !== "Unreleased" && top[1] !== version) {
+    failures.push(`CHANGELOG.md says ${top[1]}, CMakeLists.txt ${version}: its top entry is neither ` +
+        "[Unreleased] nor the version");
+} else if (dated && newer(dated[1], version)) {
+    failures.push(`CHANGELOG.md says ${dated[1]}, CMakeLists.txt ${version}`);
+}
+for (const [line, name, rest] of headings) {
+    if (name !== "Unreleased" && !/^ - \d{4}-\d{2}-\d{2}$/.test(rest)) {
+        failures.push(`CHANGELOG.md: "${line}" has no date (## [X] - YYYY-MM-DD)`);
+    }
+}
 if (failures.length > 0) {
     console.error(failures.map((f) => `FAIL: ${f}`).join("\n"));
     process.exit(1);
 }
-console.log(`ok: version ${version} in CMakeLists.txt, ${Object.keys(others).join(", ")}`);
+console.log(`ok: version ${version} in CMakeLists.txt, ${Object.keys(others).join(", ")}, and ` +
+    `CHANGELOG.md (${top[1]} on top)`);

@@ -116,15 +116,21 @@ function checkWorkflow(file, text) {
             findings.push(`${file}:${at(key)}: the job ${name} has no timeout-minutes`);
         }
         const steps = job.get("steps", true);
-        // Folders that a step of the job makes (mkdir -p), whose uploads no build makes.
-        const made = (isSeq(steps) ? steps.items : []).flatMap((step) =>
-            [...String(step.get("run") ?? "").matchAll(/\bmkdir -p (\S+)/g)].map((m) => m[1]));
+        // Folders that a step of the job makes (mkdir -p), or that a script it runs says, in its
+        // usage, that it makes (build/downloads/ of scripts/release): their uploads are made by
+        // the job, not by the builds that the tests find.
+        const made = (isSeq(steps) ? steps.items : []).flatMap((step) => {
+            const run = String(step.get("run") ?? "");
+            return [...run.matchAll(/\bmkdir -p (\S+)/g)].map((m) => m[1])
+                .concat([...run.matchAll(/\bscripts\/[\w-]+/g)].flatMap(([script]) => madeBy(script)));
+        });
         for (const step of isSeq(steps) ? steps.items : []) {
             const run = step.get("run", true);
             if (isScalar(run)) {
                 checkCommand(`${file}:${at(run)}`, String(run.value));
             }
-            // Every action is pinned to a full commit, with its version in a comment.
+            // Every action is pinned to a full commit, with its version in a comment: the whole
+            // version, the tag that names that commit, since a major version's tag moves.
             const uses = step.get("uses", true);
             const action = isScalar(uses) ? String(uses.value) : "";
             if (action && !action.startsWith("./")) {
@@ -132,6 +138,9 @@ function checkWorkflow(file, text) {
                     findings.push(`${file}:${at(uses)}: ${action} is not pinned to a full commit`);
                 } else if (!/^\s*v\d/.test(uses.comment ?? "")) {
                     findings.push(`${file}:${at(uses)}: ${action} has no version in a comment`);
+                } else if (!/^\s*v\d+\.\d+\.\d+\s*$/.test(uses.comment)) {
+                    findings.push(`${file}:${at(uses)}: ${action} is commented ${uses.comment.trim()}, ` +
+                        "not the whole version (vX.Y.Z) whose tag is that commit");
                 }
             }
             if (uploadsMustExist && action.startsWith("actions/upload-artifact@")) {
@@ -139,6 +148,17 @@ function checkWorkflow(file, text) {
             }
         }
     }
+}
+
+// The folders under build/ that a script's usage (its lines that echo "usage: ..." and those
+// that go on with it) says it makes.
+function madeBy(script) {
+    const file = path.join(root, script);
+    if (!fs.existsSync(file)) {
+        return [];
+    }
+    const usage = fs.readFileSync(file, "utf8").split("\n").filter((line) => /^\s*echo "/.test(line));
+    return usage.flatMap((line) => [...line.matchAll(/\bbuild\/[\w./-]+\//g)].map((m) => m[0]));
 }
 
 // Whether `pattern` (a path of the repository, with * only in its last part, or a folder ending
@@ -179,8 +199,12 @@ function declaredLabels() {
     return new Set(config?.["self-hosted-runner"]?.labels ?? []);
 }
 const labels = declaredLabels();
-const declared = (r) => r.kind === "runner-label" &&
-    [...labels].some((label) => r.message.startsWith(`label "${label}" is unknown`));
+// Permission scopes newer than that actionlint: attestations (for actions/attest).
+const newerScopes = ["attestations"];
+const declared = (r) => (r.kind === "runner-label" &&
+    [...labels].some((label) => r.message.startsWith(`label "${label}" is unknown`))) ||
+    (r.kind === "permissions" &&
+        newerScopes.some((scope) => r.message.startsWith(`unknown permission scope "${scope}"`)));
 
 const lint = await createLinter();
 const files = fs.existsSync(folder)

@@ -1,6 +1,6 @@
 # Checks an installed Windows build with dumpbin: the program is a GUI-subsystem executable, and
 # every DLL it imports is either Windows' own or beside it in the installed folder.
-# Usage: check-windows-install.ps1 -Bin <installed bin folder>   (on a Windows machine with MSVC)
+# Usage: check-windows-install.ps1 -Bin <installed folder, the program in it>   (on a Windows machine with MSVC)
 param([Parameter(Mandatory)][string]$Bin)
 $ErrorActionPreference = 'Stop'
 
