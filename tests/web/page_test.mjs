@@ -649,6 +649,20 @@ pageCase("back-to-the-page", { inPage: () => {
     t.quiet();
 });
 
+// A second visit of the tab (another page of the site, then this one again) finds the GPU warm
+// from the first: the page makes the window's context at once, with no warm-up worker, and runs.
+pageCase("second-visit", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
+    await t.page.goto(new URL("/", t.page.url()).href, { waitUntil: "load" });
+    await t.framesDrawn(10, 20000, "10 frames on the second visit");
+    await t.showsItsFrame();
+    await t.saysItRuns();
+    const workers = t.served.filter((url) => url.endsWith("/warm-up.js"));
+    assert.equal(workers.length, 1, "the warm-up worker's script was asked for on both visits");
+    t.quiet();
+});
+
 pageCase("other-keys", async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
     for (const key of ["a", " ", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {

@@ -38,22 +38,34 @@
     // for a focus that a script moved, unless asked). The wish outlives the reload in the
     // tab's session storage.
     const runWish = "spinning-triangle-run";
-    const runAgain = () => {
+    // A note in the tab's session storage; none where there is no session storage (a privacy
+    // setting): the page then starts as on a first visit.
+    const note = (key) => {
         try {
-            sessionStorage.setItem(runWish, "1");
+            sessionStorage.setItem(key, "1");
         } catch {
-            // No session storage (a privacy setting): the new page starts as a first visit does.
+            // as on a first visit
         }
-        location.reload();
     };
-    function askedToRun() {
+    const noted = (key) => {
         try {
-            const asked = sessionStorage.getItem(runWish) !== null;
-            sessionStorage.removeItem(runWish);
-            return asked;
+            return sessionStorage.getItem(key) !== null;
         } catch {
             return false;
         }
+    };
+    const runAgain = () => {
+        note(runWish);
+        location.reload();
+    };
+    function askedToRun() {
+        const asked = noted(runWish);
+        try {
+            sessionStorage.removeItem(runWish);
+        } catch {
+            // nothing was noted
+        }
+        return asked;
     }
 
     // What the page says in each state: the status line (a live region, so it is heard once),
@@ -323,14 +335,23 @@
     // The window's WebGL context is made once the warm-up worker has made one (warm-up.js says
     // why): meanwhile the page's thread is free, the browser shows the page and the program
     // loads. Where no worker can start (a policy that forbids it), the context is made at once,
-    // only slower.
+    // only slower. Once this tab has made the window's context, the browser's GPU process is
+    // warm, and a later page of the tab (a second visit, a reload, Run again) makes it at once:
+    // there it takes a few milliseconds, where starting the worker made the program wait for
+    // it. (A tab that the browser restores after a restart has the note and a cold GPU process:
+    // its first page then makes the context at once, only slower, as without a worker.)
+    const warmGpu = "spinning-triangle-warm";
     function afterTheWarmUp(then) {
         try {
-            const worker = new Worker(scriptUrl("warm-up.js"));
-            worker.onmessage = worker.onerror = then;
+            if (!noted(warmGpu)) {
+                const worker = new Worker(scriptUrl("warm-up.js"));
+                worker.onmessage = worker.onerror = then;
+                return;
+            }
         } catch {
-            then();
+            // no worker can start here
         }
+        then();
     }
     // Resolves once the window has its context; where the browser offers no WebGL, the page says
     // so instead. The drawing buffer has its device pixels from the start (the web's GLUT keeps
@@ -339,6 +360,7 @@
     const makeTheWindowContext = (resolve) => afterTheWarmUp(() => {
         canvas.width = canvas.height = deviceSide();
         if (webGlAvailable()) {
+            note(warmGpu);
             resolve();
         } else {
             failed("The program needs WebGL, which this browser does not offer.");
