@@ -3,8 +3,9 @@
 // rounds, and the program's ratio to each of the others within a round, whose runs are back to
 // back, so that the machine's drift between rounds cancels.
 //
-// As a module: printTable(heading, results, what), where results is { program, floor, peer }, each
-// an array of one { measure: value } per round; printSoak for a long run. As a command, for the
+// As a module: printTable(heading, results, what), where results is { program, floor, peer, ... }
+// (the program first, then each page or program it is held against), each an array of one
+// { measure: value } per round; printSoak for a long run. As a command, for the
 // desktop benchmark:
 //   node report.mjs RESULTS HEADING
 // where RESULTS has a line "ROUND NAME FPS FIRST_FRAME_MS MAX_RSS_KB" per run; and for a long run
@@ -12,8 +13,6 @@
 import fs from "node:fs";
 import path from "node:path";
 import { pathToFileURL } from "node:url";
-
-const names = ["program", "floor", "peer"];
 
 // The value at fraction `q` of the sorted values, between the two nearest where it falls between
 // them (the quartiles' usual definition, as spreadsheets and R's default compute them).
@@ -31,17 +30,20 @@ const spread = (values) => (values.length === 0 ? "none"
     : `${fmt(median(values))} (${fmt(quantile(values, 0.25))}-${fmt(quantile(values, 0.75))})`);
 
 export function printTable(heading, results, what) {
+    const names = Object.keys(results);
+    const others = names.slice(1);
     const row = (measure) => {
         const of = (name) => results[name].map((r) => r[measure]);
         const ratio = (name) =>
             results.program.map((r, i) => r[measure] / results[name][i][measure]);
         return `| ${measure} | ${names.map((n) => spread(of(n))).join(" | ")} | ` +
-            `${spread(ratio("floor"))} | ${spread(ratio("peer"))} |`;
+            `${others.map((n) => spread(ratio(n))).join(" | ")} |`;
     };
     console.log(heading);
     console.log("");
-    console.log("| measure | program | floor | peer | program / floor | program / peer |");
-    console.log("|---|---|---|---|---|---|");
+    console.log(`| measure | ${names.join(" | ")} | ${others.map((n) => `program / ${n}`)
+        .join(" | ")} |`);
+    console.log(`|---|${names.map(() => "---|").join("")}${others.map(() => "---|").join("")}`);
     for (const measure of Object.keys(results.program[0])) {
         console.log(row(measure));
     }

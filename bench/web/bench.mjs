@@ -1,8 +1,13 @@
-// Measures the web page against two hand-written pages in headless Chromium: the floor
-// (floor.html, clears the canvas every frame) and a peer (peer.html, the same triangle from a
-// vertex buffer). Each run is a fresh browser whose GPU process is already running when the page
-// loads; the runs are interleaved round by round, and each ratio is the median of the ratios
-// within a round. Prints a Markdown table through bench/report.mjs.
+// Measures the web page against three hand-written pages in headless Chromium: the floor
+// (floor.html, clears the canvas every frame), a peer (peer.html, the same triangle from a
+// vertex buffer) and a plain page (plain.html, the same in a page of a few lines, three WebGL
+// calls a frame). Each run is a fresh browser: the page's first triangle there is the cold
+// one (the browser's first WebGL context); then the page is visited again, its files cached
+// and the GPU process warm, for the warm first triangle and the steady state, where the CPU
+// time of the page's main thread (by Chromium's task durations and by the OS), of the GPU
+// process and of the whole browser is counted. The runs are interleaved round by round, and
+// each ratio is the median of the ratios within a round. Prints a Markdown table through
+// bench/report.mjs.
 // Usage: node bench.mjs DIST ANCHORS ROUNDS SECONDS
 //        node bench.mjs --soak MINUTES DIST RESULT.json   (the page alone for MINUTES: its JS heap
 //        after a collection once it has run 10 s and at the end, and the frames it drew)
@@ -57,6 +62,7 @@ const pages = {
     program: { folder: path.resolve(dist), files: distFiles(dist) },
     floor: { folder: path.resolve(anchors), files: ["floor.html"] },
     peer: { folder: path.resolve(anchors), files: ["peer.html"] },
+    plain: { folder: path.resolve(anchors), files: ["plain.html"] },
 };
 // The variants to compare, each a dist/ of its own.
 const variants = variantList ?? [];
@@ -97,17 +103,24 @@ function countFrames() {
     }
 }
 
-// The resident memory of the browser's GPU process, found among the browser's descendants.
-function gpuProcessMiB(browserPid) {
+// The browser's processes: itself and its descendants, each with its parent, resident memory,
+// CPU time (user and system, in clock ticks) and whether it is the GPU process, and for each
+// renderer the CPU time of its main thread.
+function browserProcesses(browserPid) {
     const processes = [];
     for (const pid of fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
         try {
             const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
+            const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
             processes.push({
                 pid: Number(pid),
                 parent: Number(status.match(/^PPid:\s+(\d+)/m)[1]),
                 rssKiB: Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0),
-                gpu: fs.readFileSync(`/proc/${pid}/cmdline`, "utf8").includes("--type=gpu-process"),
+                gpu: cmdline.includes("--type=gpu-process"),
+                ticks: ticks(`/proc/${pid}/stat`),
+                // A process's main thread is the task of its own id.
+                mainThread: cmdline.includes("--type=renderer")
+                    ? ticks(`/proc/${pid}/task/${pid}/stat`) : 0,
             });
         } catch {
             // the process ended while it was read
@@ -123,8 +136,26 @@ function gpuProcessMiB(browserPid) {
             }
         }
     }
-    const gpu = processes.find((p) => p.gpu && family.has(p.pid));
-    return gpu ? gpu.rssKiB / 1024 : NaN;
+    return processes.filter((p) => family.has(p.pid));
+}
+// A process's or a thread's CPU time, user and system, in clock ticks (the stat file's 14th and
+// 15th fields, counted after the command's name, which may hold spaces).
+function ticks(statFile) {
+    const fields = fs.readFileSync(statFile, "utf8").split(") ")[1].split(" ");
+    return Number(fields[11]) + Number(fields[12]);
+}
+const tickMs = 10; // Linux's clock tick, USER_HZ, is 100 a second on every architecture it runs on
+// What the browser's processes spent between two looks at them, in ms: the GPU process, the
+// whole browser, and the busiest renderer's main thread (the page's: the others idle).
+function cpuSpent(before, after) {
+    const at = (list, pid) => list.find((p) => p.pid === pid);
+    const spent = (key, filter) => after.filter(filter).map((p) => p[key]
+        - (at(before, p.pid)?.[key] ?? 0));
+    return {
+        gpu: spent("ticks", (p) => p.gpu).reduce((a, b) => a + b, 0) * tickMs,
+        browser: spent("ticks", () => true).reduce((a, b) => a + b, 0) * tickMs,
+        mainThread: Math.max(0, ...spent("mainThread", (p) => p.mainThread > 0)) * tickMs,
+    };
 }
 
 async function measure(name, port) {
@@ -134,22 +165,25 @@ async function measure(name, port) {
         // The heap is read after a collection, so it counts what the page keeps, not its litter.
         browser = await launchBrowser("chromium", { workDir, chromiumFlags: ["--js-flags=--expose-gc"] });
         version = await browser.version();
-        // Start the GPU process first, from a page of the same site in the same tab, as a
-        // visitor's browser has it running already.
         const page = await browser.newPage();
-        await page.goto(`http://127.0.0.1:${port}/warm/`);
         await page.evaluateOnNewDocument(countFrames);
-        await page.goto(`http://127.0.0.1:${port}/${name}/`);
-        await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
         // From the arrival of the page's HTML, so that starting the tab's process, which takes
-        // as long for every page, does not blur the figure.
-        // The floor draws nothing: its first frame is all a visitor sees of it.
-        const [first, firstDraw] = await page.evaluate(() => {
-            const html = performance.getEntriesByType("navigation")[0].responseStart;
-            return [window.firstFrameMs - html, (window.firstDrawMs ?? window.firstFrameMs) - html];
-        });
+        // as long for every page, does not blur the figure. The floor draws nothing: its first
+        // frame is all a visitor sees of it.
+        const firstTriangle = async () => {
+            await page.goto(`http://127.0.0.1:${port}/${name}/`);
+            await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
+            return page.evaluate(() => (window.firstDrawMs ?? window.firstFrameMs)
+                - performance.getEntriesByType("navigation")[0].responseStart);
+        };
+        // The browser's first WebGL context: cold. Then another page of the site, and this one
+        // again, as a visitor comes back: its files cached, the GPU process warm.
+        const cold = await firstTriangle();
+        await page.goto(`http://127.0.0.1:${port}/warm/`);
+        const warm = await firstTriangle();
         const sample = async () => ({
             metrics: await page.metrics(),
+            processes: browserProcesses(browser.process().pid),
             ...(await page.evaluate(() => ({ frames: window.framesDrawn, at: performance.now() }))),
         });
         const before = await sample();
@@ -158,17 +192,20 @@ async function measure(name, port) {
         await page.evaluate(() => window.collectGarbage());
         const heap = (await page.metrics()).JSHeapUsedSize;
         const frames = after.frames - before.frames;
+        const cpu = cpuSpent(before.processes, after.processes);
         return {
-            "first clear after the HTML arrived, ms (lower is better)": first,
-            "first triangle after the HTML arrived, ms (lower is better)": firstDraw,
+            "first triangle, a fresh browser, ms after the HTML arrived (lower is better)": cold,
+            "first triangle, a second visit, ms after the HTML arrived (lower is better)": warm,
             "frames per second (higher is better)": frames / ((after.at - before.at) / 1000),
-            "main-thread CPU per frame, ms (lower is better)":
+            "main-thread CPU per frame, Chromium's tasks, ms (lower is better)":
                 (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 / frames,
-            "main-thread CPU per second, ms (lower is better)":
-                (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 /
-                ((after.at - before.at) / 1000),
+            "main-thread CPU per frame, the OS's figure, ms (lower is better)":
+                cpu.mainThread / frames,
+            "GPU process's CPU per frame, ms (lower is better)": cpu.gpu / frames,
+            "the whole browser's CPU per frame, ms (lower is better)": cpu.browser / frames,
             "JS heap after a collection, MiB (lower is better)": heap / 1048576,
-            "GPU process, MiB (lower is better)": gpuProcessMiB(browser.process().pid),
+            "GPU process, MiB (lower is better)": (after.processes.find((p) => p.gpu)?.rssKiB
+                ?? NaN) / 1024,
         };
     } finally {
         await browser?.close();
@@ -243,6 +280,12 @@ async function hiddenTab(engine, throttled, port) {
     }
 }
 
+// The machine's load, which the figures move with: its 1-minute average as the runs begin, and
+// again as they end.
+const loadAtStart = os.loadavg()[0];
+const load = () => `load ${loadAtStart.toFixed(1)} at the start, ${os.loadavg()[0].toFixed(1)} ` +
+    "at the end";
+
 const server = await serve(routes);
 if (hidden) {
     try {
@@ -281,15 +324,15 @@ if (compare) {
     } finally {
         server.close();
     }
-    printComparison(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
-        `${seconds}s of steady state each`, compared, variants[0][0]);
+    printComparison(`Headless ${version}; cores: ${os.cpus().length}; ${load()}; runs: ` +
+        `${rounds} of each, ${seconds}s of steady state each`, compared, variants[0][0]);
     process.exit(0);
 }
-const results = { program: [], floor: [], peer: [] };
+const results = { program: [], floor: [], peer: [], plain: [] };
 const audits = {};
 try {
     for (let round = 0; round < Number(rounds); round += 1) {
-        for (const name of ["program", "floor", "peer"]) {
+        for (const name of Object.keys(results)) {
             results[name].push({ ...sizes(name), ...(await measure(name, server.address().port)) });
         }
     }
@@ -317,6 +360,6 @@ try {
     server.close();
 }
 
-printTable(`Headless ${version}; cores: ${os.cpus().length}; runs: ${rounds} of each, ` +
-    `${seconds}s of steady state each`, results, "pages");
-printLighthouse(`Lighthouse in headless ${version}`, audits);
+printTable(`Headless ${version}; cores: ${os.cpus().length}; ${load()}; runs: ${rounds} of ` +
+    `each, ${seconds}s of steady state each`, results, "pages");
+printLighthouse(`Lighthouse in headless ${version}; ${load()}`, audits);

@@ -320,6 +320,10 @@ function failsToLoadTheWasm(how) {
     return async (t) => {
         const text = await failsToStart(t,
             new RegExp(`^The program could not be loaded: spinning-triangle\\.wasm is ${how}`));
+        // A file that the site lacks or serves damaged is the site's to mend: a reload would
+        // bring it as it is.
+        assert.ok(/this site(, which)? must mend it\.$/.test(text) && !/reload/i.test(text),
+            `the page does not say that the site must mend it: "${text}"`);
         assert.ok(!/Aborted|ASSERTIONS|RuntimeError|-s /.test(text), `the page shows the toolchain's words: "${text}"`);
         // A moment for anything that would follow the message (a second fetch, an exception).
         await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
@@ -483,6 +487,19 @@ function pageCase(name, settings, body) {
 pageCase("loads", async (t) => {
     // The page's title is the window's, as the program must show it.
     assert.equal(await t.page.title(), "OpenGL glut Sample", "the page's title");
+    // The tab's icon is the program's first frame: the triangle upright, drawn at 256 by 256.
+    const icon = await t.page.evaluate(() => new Promise((resolve, reject) => {
+        const picture = new Image();
+        picture.onload = () => {
+            const copy = document.createElement("canvas");
+            copy.width = copy.height = 256;
+            copy.getContext("2d").drawImage(picture, 0, 0, 256, 256);
+            resolve(copy.toDataURL());
+        };
+        picture.onerror = () => reject(new Error("the icon does not load as a picture"));
+        picture.src = document.querySelector("link[rel=icon]").href;
+    }));
+    assert.equal((await t.judged(icon, "icon")).angle, 0, "the angle of the tab's icon");
     await t.framesDrawn(1, 20000, "a frame");
     // At a device pixel ratio of 1, a drawing buffer of 256 by 256 for 256 by 256 CSS pixels.
     assert.equal(await t.canvasSize(), "256,256,256,256", "the canvas's buffer and box");
@@ -543,6 +560,57 @@ pageCase("one-frame-per-animation-frame", async (t) => {
     t.quiet();
 });
 
+// The GL emulation draws each frame from one temporary vertex buffer, two in turn (its double
+// buffering), as under the toolchain's own main loop, not from the next of a ring of 64, a new
+// buffer bound every frame; and every frame makes the same WebGL calls. Counted over 120
+// animation frames, once the program has drawn its first few frames (which make the buffers).
+pageCase("one-temporary-buffer", { inPage: () => {
+    window.webGlCalls = 0;
+    window.buffersBound = [];
+    const names = new WeakMap();
+    let named = 0;
+    const prototype = WebGLRenderingContext.prototype;
+    for (const name of Object.getOwnPropertyNames(prototype)) {
+        const call = Object.getOwnPropertyDescriptor(prototype, name).value;
+        if (typeof call !== "function" || name === "constructor") {
+            continue;
+        }
+        prototype[name] = function (...args) {
+            window.webGlCalls += 1;
+            if (name === "bindBuffer" && args[1]) {
+                if (!names.has(args[1])) {
+                    names.set(args[1], named);
+                    named += 1;
+                }
+                window.buffersBound.push(names.get(args[1]));
+            }
+            return call.apply(this, args);
+        };
+    }
+} }, async (t) => {
+    await t.framesDrawn(5, 20000, "5 frames");
+    const seen = await t.page.evaluate(() => new Promise((resolve) => {
+        const calls = [];
+        const bound = new Set();
+        const look = () => {
+            calls.push(window.webGlCalls);
+            window.buffersBound.splice(0).forEach((buffer) => bound.add(buffer));
+            if (calls.length <= 120) {
+                requestAnimationFrame(look);
+            } else {
+                resolve({ calls, buffers: bound.size });
+            }
+        };
+        window.buffersBound.length = 0;
+        requestAnimationFrame(look);
+    }));
+    const perFrame = seen.calls.slice(1).map((count, i) => count - seen.calls[i]);
+    assert.ok(seen.buffers <= 2, `${seen.buffers} buffers bound in 120 frames`);
+    assert.deepEqual([...new Set(perFrame)], [perFrame[0]], `WebGL calls a frame: ${perFrame}`);
+    console.log(`${perFrame[0]} WebGL calls a frame, ${seen.buffers} buffers bound in 120 frames`);
+    t.quiet();
+});
+
 // Back to the page from another: the program goes on, in Firefox from its back-forward cache
 // (or the case would not try what it is for). Chromium asks for no /favicon.ico then. Firefox does,
 // whatever the page does: it forgets a page's icons as the page goes into that cache, and guesses
@@ -578,6 +646,20 @@ pageCase("back-to-the-page", { inPage: () => {
     } else {
         assert.deepEqual(icons, [], "asked for an icon");
     }
+    t.quiet();
+});
+
+// A second visit of the tab (another page of the site, then this one again) finds the GPU warm
+// from the first: the page makes the window's context at once, with no warm-up worker, and runs.
+pageCase("second-visit", async (t) => {
+    await t.framesDrawn(1, 20000, "a frame");
+    await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
+    await t.page.goto(new URL("/", t.page.url()).href, { waitUntil: "load" });
+    await t.framesDrawn(10, 20000, "10 frames on the second visit");
+    await t.showsItsFrame();
+    await t.saysItRuns();
+    const workers = t.served.filter((url) => url.endsWith("/warm-up.js"));
+    assert.equal(workers.length, 1, "the warm-up worker's script was asked for on both visits");
     t.quiet();
 });
 
@@ -630,9 +712,13 @@ pageCase("keyboard-alone", async (t) => {
     await drawsInANewDocument(t, "the program to run again");
     await t.framesDrawn(2, 20000, "frames after Run again");
     await t.showsItsFrame();
-    // The focus is on the window again, so Escape reaches the program at once.
-    const focused = await t.page.evaluate(() => document.activeElement.id);
-    assert.equal(focused, "canvas", "the focus after Run again");
+    // The focus is on the window again, so Escape reaches the program at once, and the focus
+    // ring shows it there, as it showed it on Run again.
+    const refocused = await t.page.evaluate(() => ({ id: document.activeElement.id,
+        visible: document.activeElement.matches(":focus-visible"),
+        ring: getComputedStyle(document.activeElement).outlineStyle }));
+    assert.deepEqual(refocused, { id: "canvas", visible: true, ring: "solid" },
+        "the focus after Run again");
     await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape after Run again");
     t.quiet();
 });
@@ -676,25 +762,36 @@ pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true, inPage:
     t.quiet();
 });
 
-// Escape while the program loads ends it before its first frame, as Stop would, with the same
-// ending. The key is pressed the moment the page says it loads, from inside the page: a press
-// from outside could come after the program had loaded, on a slow machine. (While it loads,
-// the page's own listener is all there is to hear the key.)
+// Escape while the program loads is answered at once: the loading ends, the program never runs,
+// and Run again is offered. The key is pressed the moment the page says it loads, from inside
+// the page: a press from outside could come after the program had loaded, on a slow machine.
+// (While it loads, the page's own listener is all there is to hear the key.) What the status
+// line says right after the key is read in the same task, so "at once" means before anything
+// else could run.
 pageCase("escape-while-loading", { engines: ["chromium"], slowLine: true, inPage: () => {
     new MutationObserver((_, observer) => {
-        if (document.getElementById("status")?.textContent === "Loading the program…") {
+        const status = document.getElementById("status");
+        if (status?.textContent === "Loading the program…") {
             observer.disconnect();
             window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }));
+            window.answerToEscape = status.textContent;
         }
     }).observe(document, { subtree: true, childList: true, characterData: true });
 } }, async (t) => {
-    await waitUntil(async () => endedWithZero.test(await t.status()), 60000,
-        "the end after Escape while loading");
+    const stopped = "The program was stopped as it loaded; Run again starts it.";
+    assert.equal(await waitUntil(() => t.page.evaluate(() => window.answerToEscape), 60000,
+        "Escape while loading"), stopped, "the status line right after Escape");
+    // The rest of the program is not run, however long it would have taken to load: the page
+    // goes on until the .wasm's request has ended (its abort, or its last byte, which a slow
+    // line takes seconds over).
+    await waitUntil(() => t.page.evaluate(() => performance.getEntriesByType("resource")
+        .filter((entry) => entry.name.endsWith(".wasm") && entry.responseEnd > 0).length > 0),
+    60000, "the .wasm's request to end");
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
     assert.equal(await t.drawCalls(), 0, "frames drawn after Escape while loading");
-    assert.deepEqual(await t.statesShown(), ["Loading the program… | ",
-        "The program has ended (exit status 0). | Run again"]);
-    assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
-        name: "An empty window", hint: "hidden", control: "Run again" });
+    assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${stopped} | Run again`]);
+    assert.deepEqual(await t.state(), { status: stopped, name: "An empty window",
+        hint: "hidden", control: "Run again" });
     t.quiet();
 });
 
@@ -828,12 +925,22 @@ pageCase("zoom", { headful: true }, async (t) => {
     t.quiet();
 });
 
-// With the browser's default font size at 32 pixels, the page's text is 32 pixels too.
+// With the browser's default font size at 32 pixels, the page's text is 32 pixels too; and in a
+// viewport 320 CSS pixels wide (a narrow phone, or 400 % zoom of a 1280 pixel window) nothing
+// scrolls sideways, in each state the page shows as it loads and runs.
 pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
     await t.framesDrawn(1, 20000, "a frame");
     const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>
         parseFloat(getComputedStyle(document.getElementById(id)).fontSize)));
     assert.ok(sizes.every((size) => size >= 32), `the text is ${sizes} pixels`);
+    await t.page.setViewport({ width: 320, height: 640 });
+    await waitUntil(() => t.page.evaluate(() => innerWidth === 320), 10000,
+        "a viewport 320 CSS pixels wide");
+    const overflow = () => t.page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
+    assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling while it runs");
+    await t.page.keyboard.press("Escape");
+    await waitUntil(async () => endedWithZero.test(await t.status()), 10000, "the end");
+    assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling after the end");
     t.quiet();
 });
 
@@ -981,6 +1088,7 @@ pageCase("coarse-pointer", { coarsePointer: true }, async (t) => {
         matchMedia("(any-pointer: coarse) and (any-hover: none)").matches),
     "the browser does not report a coarse pointer without hover");
     assert.equal(await t.page.$eval("#keys", (k) => k.innerText.trim()), "Stop ends the program.");
+    assert.equal(await t.status(), "Running: press Stop to end it.");
     await t.noAccessibilityViolation("on a phone");
     t.quiet();
 });
@@ -1049,7 +1157,7 @@ pageCase("missing-wasm", { damage: { "spinning-triangle.wasm": "missing" } }, fa
 pageCase("damaged-wasm", { damage: { "spinning-triangle.wasm": "zeroed" } }, failsToLoadTheWasm("damaged"));
 
 pageCase("missing-js", { damage: { "spinning-triangle.js": "missing" } }, async (t) => {
-    await failsToStart(t, /^The program could not be loaded: spinning-triangle\.js/);
+    await failsToStart(t, /^The program could not be loaded: spinning-triangle\.js is missing from this site, which must mend it\.$/);
 });
 
 // The browser takes the WebGL context away and gives it back: the page says so, then the
@@ -1065,6 +1173,21 @@ pageCase("context-loss", async (t) => {
     });
     await waitUntil(async () => /graphics context was lost/.test(await t.status()), 10000,
         "the page to say that the context was lost");
+    // While the context is lost nothing is drawn: 30 animation frames draw no frame.
+    const drawnWhileLost = await t.page.evaluate(() => new Promise((resolve) => {
+        const before = window.drawCalls;
+        let frames = 0;
+        const look = () => {
+            frames += 1;
+            if (frames < 30) {
+                requestAnimationFrame(look);
+            } else {
+                resolve(window.drawCalls - before);
+            }
+        };
+        requestAnimationFrame(look);
+    }));
+    assert.equal(drawnWhileLost, 0, "frames drawn in 30 animation frames while the context was lost");
     await t.page.evaluate(() => window.loseContext.restoreContext());
     // The page starts the program again in a new document.
     await drawsInANewDocument(t, "the program to start again");

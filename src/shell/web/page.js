@@ -23,32 +23,49 @@
         button.hidden = !label;
         action = what;
     };
-    // The sentence that follows a failure to load, where the page offers nothing to press.
-    const reloadHint = "Reload to try again.";
+    // What follows a failure to load, where the page offers nothing to press: a file that the
+    // site lacks or serves damaged is the site's to mend, where a reload would fetch it again
+    // as it is; a file that did not arrive may come on a reload.
     const notLoaded = "The program could not be loaded:";
+    const siteMustMend = "is missing from this site, which must mend it.";
+    const reloadHint = "could not be fetched. Reload to try again.";
     const stoppedWithAnError = "The program stopped with an error; Run again starts it anew.";
     const empty = "An empty window";
     const waitingText = "Reduced motion is on, so the triangle waits for Start.";
     // Run again reloads the page for a clean start, and the new page runs the program at once
     // (reduced motion or not: the visitor asked for it) with the focus on the window, so that
-    // the keys reach the program. The wish outlives the reload in the tab's session storage.
+    // the keys reach the program, and its focus ring showing it there (a browser shows none
+    // for a focus that a script moved, unless asked). The wish outlives the reload in the
+    // tab's session storage.
     const runWish = "spinning-triangle-run";
-    const runAgain = () => {
+    // A note in the tab's session storage; none where there is no session storage (a privacy
+    // setting): the page then starts as on a first visit.
+    const note = (key) => {
         try {
-            sessionStorage.setItem(runWish, "1");
+            sessionStorage.setItem(key, "1");
         } catch {
-            // No session storage (a privacy setting): the new page starts as a first visit does.
+            // as on a first visit
         }
-        location.reload();
     };
-    function askedToRun() {
+    const noted = (key) => {
         try {
-            const asked = sessionStorage.getItem(runWish) !== null;
-            sessionStorage.removeItem(runWish);
-            return asked;
+            return sessionStorage.getItem(key) !== null;
         } catch {
             return false;
         }
+    };
+    const runAgain = () => {
+        note(runWish);
+        location.reload();
+    };
+    function askedToRun() {
+        const asked = noted(runWish);
+        try {
+            sessionStorage.removeItem(runWish);
+        } catch {
+            // nothing was noted
+        }
+        return asked;
     }
 
     // What the page says in each state: the status line (a live region, so it is heard once),
@@ -62,7 +79,11 @@
     let ended = false;
     let started = false; // the program is loading or running
     let running = false; // the program is set up and draws its frames
-    let endAsked = false; // Escape, pressed while the program loaded
+    // Where no pointer can hover and one is coarse (a phone), there is no Escape key to speak of
+    // (page.css shows the key line for it).
+    const onAPhone = matchMedia("(any-pointer: coarse) and (any-hover: none)");
+    // Aborts the loading of the .wasm: Escape while the program loads.
+    const loading = new AbortController();
 
     // With the attributes GLUT asks for, so that GLUT gets this very context back (a depth
     // buffer and no stencil, as WebGL's defaults are); and keeping its drawing buffer, so that
@@ -92,6 +113,9 @@
     // A failure: to start (nothing in the window, no control), or while the program ran (the
     // window keeps what it shows, named for it, and Run again is offered).
     function failed(text, detail, whileRunning) {
+        if (ended) {
+            return; // a load that Escape cut short, or the end's own leftovers
+        }
         ended = true;
         running = false;
         if (detail !== undefined) {
@@ -167,14 +191,20 @@
         event.preventDefault = () => {};
     }
     // Escape ends the program: its last frame is kept then. While the program loads, before it
-    // can take the key, Escape is kept for it, as Stop would be.
+    // can take the key, Escape ends the loading at once: the rest is not fetched, the program
+    // never runs, and Run again is offered.
     function watchTheKeys() {
         addEventListener("keydown", (event) => {
-            if (event.key === "Escape") {
-                endAsked = started && !running;
+            if (event.key !== "Escape") {
+                leaveToTheBrowser(event);
+            } else if (running || !started || ended) {
                 keepLastFrame();
             } else {
-                leaveToTheBrowser(event);
+                ended = true;
+                loading.abort();
+                show("The program was stopped as it loaded; Run again starts it.", empty);
+                offer("Run again", runAgain);
+                button.focus();
             }
         }, true);
     }
@@ -198,21 +228,21 @@
 
     // The .wasm, fetched once by the page itself, so that a missing or damaged file is said in
     // plain words, each where it is known, and nothing fetches it a second time. The program
-    // runs once the window has its WebGL context, in a task of its own.
+    // runs once the window has its WebGL context, in a task of its own, unless Escape has
+    // ended the loading meanwhile.
     function instantiateWasm(imports, receive) {
         const file = "spinning-triangle.wasm";
-        const cannotLoad = (why, detail) => failed(`${notLoaded} ${file} ${why}. ${reloadHint}`,
-            detail);
-        fetch(file).then((response) => {
+        const cannotLoad = (why, detail) => failed(`${notLoaded} ${file} ${why}`, detail);
+        fetch(file, { signal: loading.signal }).then((response) => {
             if (!response.ok) {
-                cannotLoad("is missing", `${file}: HTTP ${response.status}`);
+                cannotLoad(siteMustMend, `${file}: HTTP ${response.status}`);
                 return;
             }
-            const run = (result) => windowContext.then(() => setTimeout(receive, 0,
-                result.instance, result.module));
+            const run = (result) => windowContext.then(() => setTimeout(() => ended
+                || receive(result.instance, result.module)));
             response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))
-                .then(run, (error) => cannotLoad("is damaged", error));
-        }, (error) => cannotLoad("could not be fetched", error));
+                .then(run, (error) => cannotLoad("is damaged: this site must mend it.", error));
+        }, (error) => cannotLoad(reloadHint, error));
         return {};
     }
 
@@ -246,12 +276,9 @@
                     return;
                 }
                 running = true;
-                if (endAsked) {
-                    pressEscape();
-                    return;
-                }
                 followThePixelRatio();
-                show("Running: press Escape or Stop to end it.", "The turning triangle", true);
+                show(`Running: press ${onAPhone.matches ? "" : "Escape or "}Stop to end it.`,
+                    "The turning triangle", true);
                 offer("Stop", pressEscape);
             },
             onExit: (status) => {
@@ -275,9 +302,11 @@
             failed("This site's security policy blocks the program's script.", error);
             return;
         }
-        program.onerror = () => {
-            failed(`${notLoaded} spinning-triangle.js is missing or could not be fetched. ${reloadHint}`);
-        };
+        // A script that did not load says nothing of why: asked again, the server says whether
+        // it has the file.
+        program.onerror = () => fetch(program.src, { method: "HEAD" }).then((response) =>
+            failed(`${notLoaded} spinning-triangle.js ${response.ok ? reloadHint : siteMustMend}`),
+        () => failed(`${notLoaded} spinning-triangle.js ${reloadHint}`));
         document.body.appendChild(program);
     }
 
@@ -306,14 +335,23 @@
     // The window's WebGL context is made once the warm-up worker has made one (warm-up.js says
     // why): meanwhile the page's thread is free, the browser shows the page and the program
     // loads. Where no worker can start (a policy that forbids it), the context is made at once,
-    // only slower.
+    // only slower. Once this tab has made the window's context, the browser's GPU process is
+    // warm, and a later page of the tab (a second visit, a reload, Run again) makes it at once:
+    // there it takes a few milliseconds, where starting the worker made the program wait for
+    // it. (A tab that the browser restores after a restart has the note and a cold GPU process:
+    // its first page then makes the context at once, only slower, as without a worker.)
+    const warmGpu = "spinning-triangle-warm";
     function afterTheWarmUp(then) {
         try {
-            const worker = new Worker(scriptUrl("warm-up.js"));
-            worker.onmessage = worker.onerror = then;
+            if (!noted(warmGpu)) {
+                const worker = new Worker(scriptUrl("warm-up.js"));
+                worker.onmessage = worker.onerror = then;
+                return;
+            }
         } catch {
-            then();
+            // no worker can start here
         }
+        then();
     }
     // Resolves once the window has its context; where the browser offers no WebGL, the page says
     // so instead. The drawing buffer has its device pixels from the start (the web's GLUT keeps
@@ -322,6 +360,7 @@
     const makeTheWindowContext = (resolve) => afterTheWarmUp(() => {
         canvas.width = canvas.height = deviceSide();
         if (webGlAvailable()) {
+            note(warmGpu);
             resolve();
         } else {
             failed("The program needs WebGL, which this browser does not offer.");
@@ -347,7 +386,7 @@
         // The program's script is added at once, so that the browser uses what it preloaded.
         if (askedToRun()) {
             startProgram();
-            canvas.focus();
+            canvas.focus({ focusVisible: true });
         } else if (matchMedia("(prefers-reduced-motion: reduce)").matches) {
             // Moving content that starts by itself is what reduced motion asks to avoid; the
             // program is fetched only once it is asked for.
