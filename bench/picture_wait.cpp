@@ -9,8 +9,8 @@
 // at, the seconds from the program's start to its window, and from its window to the verdict.
 // It fails, with the reason, where the wait ends otherwise than on six pictures without an angle.
 // It uses DISPLAY where it is set, and a private virtual display otherwise.
-#include "shell/window.h"
 #include "support/picture_wait.h"
+#include "shell/window.h"
 #include "support/program.h"
 #include "support/virtual_display.h"
 #include "support/x_window.h"
@@ -58,14 +58,14 @@ int main(int argc, char** argv)
     }
     const WindowWait found = waitForWindowOrEnd(x, mainWindowTitle, *program, 60s);
     if (found.window == 0) {
-        std::cerr << "bench-picture-wait: " << argv[1] << " showed no window: "
-                  << program->stderrText() << "\n";
+        std::cerr << "bench-picture-wait: " << argv[1]
+                  << " showed no window: " << program->stderrText() << "\n";
         return 1;
     }
     const auto mapped = std::chrono::steady_clock::now();
-    const PictureWait wait =
-        waitForPicture(x, drawingSurface(x, found.window), *program,
-                       [](const Image&, int angle) { return angle >= 0; }, 120s);
+    const PictureWait wait = waitForPicture(
+        x, drawingSurface(x, found.window), *program,
+        [](const Image&, int angle) { return angle >= 0; }, 120s);
     const auto judged = std::chrono::steady_clock::now();
     XCloseDisplay(x);
     if (wait.end != PictureWait::End::AnglelessRun) {

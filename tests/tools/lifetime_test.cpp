@@ -117,9 +117,9 @@ TEST(Lifetime, CommandNeverRunsWhenItsStarterIsAlreadyGone)
 TEST(Lifetime, TeardownGivesAChildItsGraceThenKillsIt)
 {
     struct Case {
-        const char* trap;   // the child's answer to SIGTERM
+        const char* trap; // the child's answer to SIGTERM
         std::chrono::milliseconds grace;
-        bool exited;        // it ends by itself, with 7; otherwise it is killed by SIGKILL
+        bool exited; // it ends by itself, with 7; otherwise it is killed by SIGKILL
     };
     for (const Case& c : {Case{"sleep 0.5; exit 7", 60s, true}, Case{"", 500ms, false}}) {
         SCOPED_TRACE(std::string("trap '") + c.trap + "' TERM");

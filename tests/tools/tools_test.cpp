@@ -234,13 +234,12 @@ TEST_F(HarnessLaunch, SaysWhatNeverCameWhenItsDeadlinePasses)
 // Every message that gives a duration gives it in seconds, as a person reads it.
 TEST(WaitMessages, GiveDurationsInSeconds)
 {
-    for (const auto& [duration, text] :
-         {std::pair{std::chrono::milliseconds(23500), "23.5 s"},
-          std::pair{std::chrono::milliseconds(21940), "21.9 s"},
-          std::pair{std::chrono::milliseconds(500), "0.5 s"},
-          std::pair{std::chrono::milliseconds(60000), "60 s"},
-          std::pair{std::chrono::milliseconds(120000), "120 s"},
-          std::pair{std::chrono::milliseconds(1234567), "1235 s"}}) {
+    for (const auto& [duration, text] : {std::pair{std::chrono::milliseconds(23500), "23.5 s"},
+                                         std::pair{std::chrono::milliseconds(21940), "21.9 s"},
+                                         std::pair{std::chrono::milliseconds(500), "0.5 s"},
+                                         std::pair{std::chrono::milliseconds(60000), "60 s"},
+                                         std::pair{std::chrono::milliseconds(120000), "120 s"},
+                                         std::pair{std::chrono::milliseconds(1234567), "1235 s"}}) {
         EXPECT_EQ(inSeconds(duration), text) << duration.count() << " ms";
     }
 }

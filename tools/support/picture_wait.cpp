@@ -11,8 +11,9 @@ namespace {
 bool samePicture(const Image& a, const Image& b)
 {
     return a.width == b.width && a.height == b.height &&
-           std::equal(a.pixels.begin(), a.pixels.end(), b.pixels.begin(),
-                      [](const Rgb& p, const Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; });
+           std::equal(
+               a.pixels.begin(), a.pixels.end(), b.pixels.begin(),
+               [](const Rgb& p, const Rgb& q) { return p.r == q.r && p.g == q.g && p.b == q.b; });
 }
 
 } // namespace
@@ -20,16 +21,11 @@ bool samePicture(const Image& a, const Image& b)
 std::string describe(PictureWait::End end)
 {
     switch (end) {
-    case PictureWait::End::Seen:
-        return "seen";
-    case PictureWait::End::ProgramEnded:
-        return "program ended";
-    case PictureWait::End::AnglelessRun:
-        return "pictures in a row without an angle";
-    case PictureWait::End::FullTurn:
-        return "a full turn of pictures";
-    case PictureWait::End::Deadline:
-        return "deadline";
+    case PictureWait::End::Seen: return "seen";
+    case PictureWait::End::ProgramEnded: return "program ended";
+    case PictureWait::End::AnglelessRun: return "pictures in a row without an angle";
+    case PictureWait::End::FullTurn: return "a full turn of pictures";
+    case PictureWait::End::Deadline: return "deadline";
     }
     return "unknown";
 }

@@ -14,11 +14,11 @@
 
 struct PictureWait {
     enum class End {
-        Seen,          // the picture waited for
-        ProgramEnded,  // the program ended first
-        AnglelessRun,  // six different pictures in a row that show no angle at all
-        FullTurn,      // more than a full turn of different pictures, none the one waited for
-        Deadline,      // none of these before the deadline
+        Seen,         // the picture waited for
+        ProgramEnded, // the program ended first
+        AnglelessRun, // six different pictures in a row that show no angle at all
+        FullTurn,     // more than a full turn of different pictures, none the one waited for
+        Deadline,     // none of these before the deadline
     };
     End end = End::Deadline;
     int pictures = 0;        // the different pictures looked at (each at least one more frame)
