@@ -296,7 +296,9 @@ protected:
 TEST_P(Waits, CallAWrongPictureWrongOnTheSixthPictureWithoutAnAngle)
 {
     const PlantedFault& c = GetParam();
-    const testing::AssertionResult launched = launchWith(planted(c.fault), 120s);
+    // The deadline only stops a wait that never ends by itself: in the sanitizer build, beside
+    // 45 busy loops, a wrong picture took up to 95 s to be called wrong.
+    const testing::AssertionResult launched = launchWith(planted(c.fault), 300s);
     if (!c.wrong) {
         EXPECT_TRUE(launched);
         EXPECT_EQ(describe(pictureWait_.end), describe(PictureWait::End::Seen));

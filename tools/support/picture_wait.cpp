@@ -55,7 +55,12 @@ PictureWait waitForPicture(Display* display, Window surface, Program& program,
         [&] {
             XSync(display, False);
             shot = captureWindow(display, surface);
-            wait.lastAngle = findAngle(shot);
+            // A picture like the last has its angle: no need to look for it again (each look
+            // tries up to 360 angles, which on a loaded machine is what a wait spends its time on).
+            const bool same = wait.pictures > 0 && samePicture(shot, wait.last);
+            if (!same) {
+                wait.lastAngle = findAngle(shot);
+            }
             if (wanted(shot, wait.lastAngle)) {
                 wait.end = PictureWait::End::Seen;
                 return true;
@@ -64,7 +69,7 @@ PictureWait waitForPicture(Display* display, Window surface, Program& program,
                 wait.end = PictureWait::End::ProgramEnded;
                 return true;
             }
-            if (wait.pictures == 0 || !samePicture(shot, wait.last)) {
+            if (!same) {
                 wait.last = shot;
                 ++wait.pictures;
                 wait.anglelessInARow = wait.lastAngle < 0 ? wait.anglelessInARow + 1 : 0;
