@@ -7,8 +7,10 @@
 // (the program first, then each page or program it is held against), each an array of one
 // { measure: value } per round; printSoak for a long run. As a command, for the
 // desktop benchmark:
-//   node report.mjs RESULTS HEADING
-// where RESULTS has a line "ROUND NAME FPS FIRST_FRAME_MS MAX_RSS_KB" per run; and for a long run
+//   node report.mjs RESULTS HEADING [WAITS]
+// where RESULTS has a line "ROUND NAME FPS FIRST_FRAME_MS MAX_RSS_KB" per run, and WAITS a line
+// "ROUND FAULT PICTURES WINDOW_S VERDICT_S" per wait for a picture at a wrong one (printWaits);
+// and for a long run
 //   node report.mjs --soak MINUTES FRAME_COUNTER_FILE PAGE_JSON HEADING
 import fs from "node:fs";
 import path from "node:path";
@@ -94,6 +96,24 @@ export function printLighthouse(heading, audits) {
     console.log(`Each: the median (interquartile range) of ${Object.values(audits)[0].program.length} runs.`);
 }
 
+// The tests' wait for a picture, at a wrong one: for each fault, the pictures it looked at before
+// it gave up, and how long it took. `runs` is { FAULT: [one { pictures, windowS, verdictS } per
+// round] }.
+export function printWaits(runs) {
+    console.log("");
+    console.log("The wait for a picture, at a wrong one (the program with the fault planted):");
+    console.log("");
+    console.log("| fault | pictures looked at | program's start to its window, s | " +
+        "window to the wait's verdict, s (lower is better) |");
+    console.log("|---|---|---|---|");
+    for (const [fault, r] of Object.entries(runs)) {
+        console.log(`| ${fault} | ${spread(r.map((x) => x.pictures))} | ` +
+            `${spread(r.map((x) => x.windowS))} | ${spread(r.map((x) => x.verdictS))} |`);
+    }
+    console.log("");
+    console.log("Each: the median (interquartile range) over the runs.");
+}
+
 // A long run of each: what it holds after warming up and at the end, and the frames it drew.
 // `runs` is { NAME: { what, unit, start, end, frames, minutes } }.
 export function printSoak(heading, runs) {
@@ -116,6 +136,17 @@ function readDesktopSoak(file, minutes) {
 }
 
 // The desktop benchmark's results file, as printTable takes it.
+// The waits' file, as printWaits takes it.
+function readWaits(file) {
+    const runs = {};
+    for (const line of fs.readFileSync(file, "utf8").split("\n").filter(Boolean)) {
+        const [, fault, pictures, windowS, verdictS] = line.split(" ");
+        (runs[fault] ??= []).push({ pictures: Number(pictures), windowS: Number(windowS),
+            verdictS: Number(verdictS) });
+    }
+    return runs;
+}
+
 function readDesktopResults(file) {
     const results = { program: [], floor: [], peer: [] };
     for (const line of fs.readFileSync(file, "utf8").split("\n").filter(Boolean)) {
@@ -135,7 +166,10 @@ if (process.argv[1] && pathToFileURL(path.resolve(process.argv[1])).href === imp
         printSoak(heading, { "desktop program": readDesktopSoak(desktop, Number(minutes)),
             page: JSON.parse(fs.readFileSync(page, "utf8")) });
     } else {
-        const [file, heading] = process.argv.slice(2);
+        const [file, heading, waits] = process.argv.slice(2);
         printTable(heading, readDesktopResults(file), "programs");
+        if (waits) {
+            printWaits(readWaits(waits));
+        }
     }
 }

@@ -141,7 +141,21 @@ int showWindow(const Settings& settings, const std::string& display)
     if (!settings.startedNsFile.empty()) {
         std::ofstream(settings.startedNsFile) << startedNs << "\n";
     }
-    const Window window = waitForWindowOrEnd(x, mainWindowTitle, *program, 60s);
+    constexpr auto windowPatience = 60s;
+    const WindowWait found = waitForWindowOrEnd(x, mainWindowTitle, *program, windowPatience);
+    const Window window = found.window;
+    // A wait that its deadline ended says so, whatever the program did meanwhile: only a wait
+    // that saw the program end reports an early end.
+    if (window == 0 && !found.programEnded) {
+        const auto ended = program->waitForExit(0ms);
+        if (ended) {
+            passOn(*program);
+        }
+        std::cerr << "on-virtual-display: no window titled \"" << mainWindowTitle << "\" within "
+                  << inSeconds(windowPatience) << " ("
+                  << (ended ? describe(*ended) : std::string("still running")) << ")\n";
+        return 1;
+    }
     // The window stays open for the time asked, unless the program ends first.
     if (window != 0) {
         waitUntil([&] { return !program->running(); },
@@ -153,11 +167,6 @@ int showWindow(const Settings& settings, const std::string& display)
                   << (window == 0 ? "before its window appeared" : "by itself") << " ("
                   << describe(*ended) << ")\n";
         return ended->exited && ended->code == 0 ? 1 : statusFor(*ended);
-    }
-    if (window == 0) {
-        std::cerr << "on-virtual-display: no window titled \"" << mainWindowTitle
-                  << "\" within 60 s\n";
-        return 1;
     }
     if (!settings.shot.empty()) {
         XSync(x, False);
@@ -171,7 +180,8 @@ int showWindow(const Settings& settings, const std::string& display)
     const auto status = program->waitForExit(60s);
     XCloseDisplay(x);
     if (!status) {
-        std::cerr << "on-virtual-display: " << name << " did not end on Escape within 60 s\n";
+        std::cerr << "on-virtual-display: " << name << " did not end on Escape within "
+                  << inSeconds(60s) << "\n";
         return 1;
     }
     passOn(*program);

@@ -2,6 +2,7 @@
 
 #include "support/artefacts.h"
 #include "support/expected_picture.h"
+#include "support/picture_wait.h"
 #include "support/wait.h"
 
 #include <chrono>
@@ -12,66 +13,6 @@
 #include <sstream>
 
 using namespace std::chrono_literals;
-
-namespace {
-
-// Ends a wait for a picture that cannot come. It counts the different pictures the wait has seen,
-// each of which took at least one more frame. A few different ones in a row that show no angle
-// at all (a wrong colour, a wrong background) are wrong whatever the timing: a window shows at
-// most one or two such between real frames (before the first, or while a resize catches up).
-// Pictures that each show some angle, but never the one waited for, are wrong once a full turn
-// of them (360) has passed.
-class PictureWatch {
-public:
-    // Notes `shot`, which shows `angle` (-1: none); true once the wait is hopeless.
-    bool hopeless(const Image& shot, int angle)
-    {
-        if (differsFromLast(shot)) {
-            last_ = shot;
-            ++pictures_;
-            anglelessInARow_ = angle < 0 ? anglelessInARow_ + 1 : 0;
-        }
-        return exhausted();
-    }
-
-    bool exhausted() const
-    {
-        return anglelessInARow_ >= anglelessLimit || pictures_ > framesInATurn;
-    }
-
-    std::string why(std::chrono::milliseconds patience) const
-    {
-        if (anglelessInARow_ >= anglelessLimit) {
-            return " after " + std::to_string(anglelessInARow_) +
-                   " different pictures in a row that show no angle at all";
-        }
-        if (exhausted()) {
-            return " after " + std::to_string(pictures_) +
-                   " different pictures, more than a full turn of frames";
-        }
-        return " (waited " + std::to_string(patience.count()) + " ms, " +
-               std::to_string(pictures_) + " different pictures)";
-    }
-
-private:
-    static constexpr int anglelessLimit = 6;
-    static constexpr int framesInATurn = 360;
-
-    bool differsFromLast(const Image& shot) const
-    {
-        return shot.width != last_.width || shot.height != last_.height ||
-               !std::equal(shot.pixels.begin(), shot.pixels.end(), last_.pixels.begin(),
-                           [](const Rgb& a, const Rgb& b) {
-                               return a.r == b.r && a.g == b.g && a.b == b.b;
-                           });
-    }
-
-    Image last_;
-    int pictures_ = 0;
-    int anglelessInARow_ = 0;
-};
-
-} // namespace
 
 void ProgramOnDisplay::SetUp()
 {
@@ -109,30 +50,25 @@ testing::AssertionResult ProgramOnDisplay::launchWith(Program::Options options,
     if (!program_) {
         return testing::AssertionFailure() << why;
     }
-    window_ = waitForWindowOrEnd(x_, mainWindowTitle, *program_, patience);
+    const WindowWait found = waitForWindowOrEnd(x_, mainWindowTitle, *program_, patience);
+    window_ = found.window;
     if (window_ == 0) {
-        if (program_->running()) {
+        if (!found.programEnded) {
             return testing::AssertionFailure() << "no window titled \"" << mainWindowTitle
-                                               << "\" within " << patience.count() << " ms";
+                                               << "\" within " << inSeconds(patience);
         }
         return endedEarly("before its window appeared");
     }
     focusWindow(x_, window_);
     surface_ = drawingSurface(x_, window_);
     // The window is mapped before its first frame is drawn: wait for a picture, or the end.
-    Image shot;
-    PictureWatch watch;
-    const bool seen = waitUntil(
-        [&] {
-            const int angle = shownAngle(&shot);
-            return angle >= 0 || !program_->running() || watch.hopeless(shot, angle);
-        },
-        patience);
-    if (!seen || watch.exhausted()) {
-        return noTriangle(shot) << watch.why(patience);
-    }
-    if (!program_->running()) {
+    pictureWait_ = waitForPicture(
+        x_, surface_, *program_, [](const Image&, int angle) { return angle >= 0; }, patience);
+    if (pictureWait_.end == PictureWait::End::ProgramEnded) {
         return endedEarly("before its first frame");
+    }
+    if (pictureWait_.end != PictureWait::End::Seen) {
+        return noTriangle(pictureWait_.last) << whyItEnded(pictureWait_, patience);
     }
     return testing::AssertionSuccess();
 }
@@ -178,7 +114,7 @@ testing::AssertionResult ProgramOnDisplay::stillTurning(std::chrono::millisecond
     }
     if (!changed) {
         return testing::AssertionFailure()
-               << "the window showed " << first << " degrees for " << patience.count() << " ms";
+               << "the window showed " << first << " degrees for " << inSeconds(patience);
     }
     return testing::AssertionSuccess();
 }
@@ -186,20 +122,18 @@ testing::AssertionResult ProgramOnDisplay::stillTurning(std::chrono::millisecond
 testing::AssertionResult ProgramOnDisplay::showsPictureAt(int width, int height,
                                                           std::chrono::milliseconds patience)
 {
-    Image shot;
-    PictureWatch watch;
-    const bool shown = waitUntil(
-        [&] {
-            const int angle = shownAngle(&shot);
-            return (shot.width == width && shot.height == height && angle >= 0) ||
-                   !program_->running() || watch.hopeless(shot, angle);
+    pictureWait_ = waitForPicture(
+        x_, surface_, *program_,
+        [&](const Image& shot, int angle) {
+            return shot.width == width && shot.height == height && angle >= 0;
         },
         patience);
-    if (!program_->running()) {
+    if (pictureWait_.end == PictureWait::End::ProgramEnded) {
         return endedEarly("while it should have been showing its picture");
     }
-    if (!shown || watch.exhausted()) {
-        return noTriangle(shot) << watch.why(patience) << " at " << width << "x" << height;
+    if (pictureWait_.end != PictureWait::End::Seen) {
+        return noTriangle(pictureWait_.last)
+               << whyItEnded(pictureWait_, patience) << " at " << width << "x" << height;
     }
     return testing::AssertionSuccess();
 }
@@ -266,7 +200,7 @@ testing::AssertionResult ProgramOnDisplay::refusedWithAMessage(std::chrono::mill
 {
     const auto status = endWithin(patience);
     if (!status) {
-        return testing::AssertionFailure() << "still running after " << patience.count() << " ms";
+        return testing::AssertionFailure() << "still running after " << inSeconds(patience);
     }
     if (!status->exited || status->code == 0) {
         return testing::AssertionFailure() << describe(*status) << " without opening a window";
@@ -281,7 +215,7 @@ testing::AssertionResult ProgramOnDisplay::endedSilentlyWithZero(std::chrono::mi
 {
     const auto status = endWithin(patience);
     if (!status) {
-        return testing::AssertionFailure() << "still running after " << patience.count() << " ms";
+        return testing::AssertionFailure() << "still running after " << inSeconds(patience);
     }
     if (!status->exited || status->code != 0) {
         return testing::AssertionFailure() << describe(*status);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "shell/window.h"
+#include "support/picture_wait.h"
 #include "support/program.h"
 #include "support/virtual_display.h"
 #include "support/x_window.h"
@@ -84,6 +85,10 @@ protected:
     std::string statusLinePrefix_;
     std::string programPath_;
     Program::Options baseOptions_;
+
+    // The report of the last wait for a picture (launch, showsPictureAt): how many different
+    // pictures it looked at and why it ended.
+    PictureWait pictureWait_;
 
     std::unique_ptr<VirtualDisplay> display_;
     Display* x_ = nullptr;

@@ -1,6 +1,6 @@
 // Nothing that a test starts outlives it: children are bound to the test process through
 // die-with-parent, which refuses to run a command whose starter is already gone, and teardown
-// escalates to SIGKILL when a child ignores SIGTERM.
+// escalates to SIGKILL when a child has not ended within its grace after SIGTERM.
 #include "support/child_process.h"
 #include "support/wait.h"
 
@@ -111,31 +111,46 @@ TEST(Lifetime, CommandNeverRunsWhenItsStarterIsAlreadyGone)
     std::remove(marker.c_str());
 }
 
-TEST(Lifetime, TeardownKillsAChildThatIgnoresSigterm)
+// Teardown sends SIGTERM and gives the child its grace to end by itself: one that takes its time
+// over SIGTERM ends with its own status, one that ignores it is killed once the grace is over.
+// The grace is only a deadline here: what is checked is how each child ended.
+TEST(Lifetime, TeardownGivesAChildItsGraceThenKillsIt)
 {
-    SpawnRequest request;
-    request.command = {"sh", "-c", "trap '' TERM; echo ready; while :; do sleep 1; done"};
-    request.environment = environmentWith({});
-    FILE* out = std::tmpfile();
-    ASSERT_NE(out, nullptr);
-    request.stdoutFd = fileno(out);
-    std::string why;
-    const pid_t pid = spawnBoundToTest(request, why);
-    ASSERT_GT(pid, 0) << why;
-    // The trap must be in place before SIGTERM is sent, or the shell would just die of it.
-    ASSERT_TRUE(waitUntil(
-        [&] {
-            char word[6] = {};
-            return pread(fileno(out), word, 5, 0) == 5 && std::string(word) == "ready";
-        },
-        10s));
-    const auto started = std::chrono::steady_clock::now();
-    const ExitStatus status = stopChild(pid, 500ms);
-    const auto took = std::chrono::steady_clock::now() - started;
-    EXPECT_FALSE(status.exited) << describe(status);
-    EXPECT_EQ(status.signal, SIGKILL) << describe(status);
-    EXPECT_GE(took, 500ms) << "SIGKILL came before the grace period ended";
-    std::fclose(out);
+    struct Case {
+        const char* trap; // the child's answer to SIGTERM
+        std::chrono::milliseconds grace;
+        bool exited; // it ends by itself, with 7; otherwise it is killed by SIGKILL
+    };
+    for (const Case& c : {Case{"sleep 0.5; exit 7", 60s, true}, Case{"", 500ms, false}}) {
+        SCOPED_TRACE(std::string("trap '") + c.trap + "' TERM");
+        SpawnRequest request;
+        request.command = {"sh", "-c",
+                           std::string("trap '") + c.trap +
+                               "' TERM; echo ready; while :; do sleep 1; done"};
+        request.environment = environmentWith({});
+        FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        request.stdoutFd = fileno(out);
+        std::string why;
+        const pid_t pid = spawnBoundToTest(request, why);
+        ASSERT_GT(pid, 0) << why;
+        // The trap must be in place before SIGTERM is sent, or the shell would just die of it.
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                char word[6] = {};
+                return pread(fileno(out), word, 5, 0) == 5 && std::string(word) == "ready";
+            },
+            10s));
+        const ExitStatus status = stopChild(pid, c.grace);
+        if (c.exited) {
+            EXPECT_TRUE(status.exited && status.code == 7)
+                << describe(status) << ": killed within its grace of " << inSeconds(c.grace);
+        } else {
+            EXPECT_FALSE(status.exited) << describe(status);
+            EXPECT_EQ(status.signal, SIGKILL) << describe(status);
+        }
+        std::fclose(out);
+    }
 }
 
 } // namespace

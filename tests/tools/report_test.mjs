@@ -3,7 +3,7 @@
 // Usage: node report_test.mjs
 import assert from "node:assert/strict";
 import { test } from "node:test";
-import { median, printSoak, printTable, quantile } from "../../bench/report.mjs";
+import { median, printSoak, printTable, printWaits, quantile } from "../../bench/report.mjs";
 
 // Numbers of different lengths among them: sorted as text, 10 would come before 2.
 test("the median of an odd and of an even count, in any order", () => {
@@ -54,4 +54,13 @@ test("a long run's growth is its end less its reading after warming up", (t) => 
     printSoak("heading", { page: { what: "JS heap", unit: "MiB", start: 12, end: 12.5, frames: 900,
         minutes: 2 } });
     assert.equal(lines.at(-1), "| page, 2 min | JS heap, MiB | 12.0 | 12.5 | 0.500 | 900 |");
+});
+
+test("the wait for a wrong picture: each fault's row of medians over its rounds", (t) => {
+    const lines = [];
+    t.mock.method(console, "log", (line) => lines.push(line));
+    printWaits({ "yellow-corner": [{ pictures: 6, windowS: 0.2, verdictS: 3 },
+        { pictures: 6, windowS: 0.1, verdictS: 1 }, { pictures: 6, windowS: 0.3, verdictS: 2 }] });
+    assert.equal(lines.find((line) => line.startsWith("| yellow-corner")),
+        "| yellow-corner | 6.000 (6.000-6.000) | 0.200 (0.150-0.250) | 2.000 (1.500-2.500) |");
 });

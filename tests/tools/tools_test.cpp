@@ -44,7 +44,7 @@ Ran run(const std::string& path, const std::vector<std::string>& args)
     }
     const auto status = tool->waitForExit(120s);
     if (!status) {
-        ADD_FAILURE() << path << " did not end within 120 s";
+        ADD_FAILURE() << path << " did not end within " << inSeconds(120s);
         return {};
     }
     return {*status, tool->stdoutText(), tool->stderrText()};
@@ -77,16 +77,16 @@ void PrintTo(const EarlyEnd& c, std::ostream* out) { *out << c.name; }
 class PassesOn : public testing::TestWithParam<EarlyEnd> {};
 
 // A program that ends before its window is reported at once, with its own status (a clean exit
-// of 0 is no success: the window never came), what it said, and how it ended.
+// of 0 is no success: the window never came), what it said, and how it ended. A wait for the
+// window that its deadline ends says "no window ... within 60 s" instead, whatever the program
+// did meanwhile, so these words show that the wait saw the end.
 TEST_P(PassesOn, AProgramThatEndsBeforeItsWindow)
 {
     const EarlyEnd& c = GetParam();
-    const auto started = std::chrono::steady_clock::now();
     const Ran ran =
         run(ON_VIRTUAL_DISPLAY_PATH, {"--seconds", "1", "--", "/bin/sh", "-c", c.script});
     EXPECT_EQ(statusOf(ran), c.status) << ran.err;
     EXPECT_NE(ran.err.find(c.words), std::string::npos) << ran.err;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "it waited out its deadline";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -209,16 +209,39 @@ protected:
     HarnessLaunch() { programPath_ = "/bin/sh"; }
 };
 
-// A program that is gone is a failure at once, with its status, never a wait for the deadline.
+// A program that is gone is a failure at once, with its status, never a wait for the deadline:
+// a wait that its deadline ended says only what never came (the next test), so the status and
+// the program's words show that the wait saw the end.
 TEST_F(HarnessLaunch, FailsAtOnceForAProgramThatEndsBeforeItsWindow)
 {
-    const auto started = std::chrono::steady_clock::now();
     const testing::AssertionResult launched = launch({"-c", "echo gone >&2; exit 3"});
     EXPECT_FALSE(launched);
     const std::string message = launched.message();
     EXPECT_NE(message.find("exit status 3"), std::string::npos) << message;
     EXPECT_NE(message.find("gone"), std::string::npos) << message;
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s) << "it waited out its deadline";
+}
+
+// A deadline only stops a wait: once it passes, the failure says what never came, and after how
+// long, in seconds.
+TEST_F(HarnessLaunch, SaysWhatNeverCameWhenItsDeadlinePasses)
+{
+    const testing::AssertionResult launched = launch({"-c", "exec sleep 60"}, 1500ms);
+    EXPECT_FALSE(launched);
+    EXPECT_EQ(std::string(launched.message()),
+              "no window titled \"OpenGL glut Sample\" within 1.5 s");
+}
+
+// Every message that gives a duration gives it in seconds, as a person reads it.
+TEST(WaitMessages, GiveDurationsInSeconds)
+{
+    for (const auto& [duration, text] : {std::pair{std::chrono::milliseconds(23500), "23.5 s"},
+                                         std::pair{std::chrono::milliseconds(21940), "21.9 s"},
+                                         std::pair{std::chrono::milliseconds(500), "0.5 s"},
+                                         std::pair{std::chrono::milliseconds(60000), "60 s"},
+                                         std::pair{std::chrono::milliseconds(120000), "120 s"},
+                                         std::pair{std::chrono::milliseconds(1234567), "1235 s"}}) {
+        EXPECT_EQ(inSeconds(duration), text) << duration.count() << " ms";
+    }
 }
 
 // A launcher's status line (as the wine tests' batch file prints it) stands for the program's
@@ -239,12 +262,13 @@ TEST_F(HarnessLaunch, TakesTheStatusFromALaunchersStatusLine)
     }
 }
 
-// A wrong picture is plain in seconds, not after a full turn of frames: the real program with a
-// fault planted in its drawing from outside (WRONG_PICTURE, preloaded) shows pictures that match
-// no angle at all, and the wait for its first picture gives up after a few of them. Without a
-// fault the same preloaded program launches, so the stand-in is only the fault; and so does one
-// whose window shows the same empty picture for two seconds, since only a picture that differs
-// from the last one counts.
+// A wrong picture is plain after a handful of pictures, not after a full turn of frames: the
+// real program with a fault planted in its drawing from outside (WRONG_PICTURE, preloaded) shows
+// pictures that match no angle at all, and the wait for its first picture gives up on the sixth
+// of them in a row, having looked at those six and no more. Without a fault the same preloaded
+// program launches, so the stand-in is only the fault; and so does one whose window shows the
+// same empty picture for two seconds, since only a picture that differs from the last one
+// counts. How long the wait takes is the benchmark's (scripts/bench), not this test's.
 struct PlantedFault {
     const char* name;
     const char* fault; // WRONG_PICTURE's value
@@ -269,22 +293,26 @@ protected:
     }
 };
 
-TEST_P(Waits, CallAWrongPictureWrongWithinSeconds)
+TEST_P(Waits, CallAWrongPictureWrongOnTheSixthPictureWithoutAnAngle)
 {
     const PlantedFault& c = GetParam();
-    const auto started = std::chrono::steady_clock::now();
-    const testing::AssertionResult launched = launchWith(planted(c.fault), 120s);
-    const auto took = std::chrono::steady_clock::now() - started;
+    // The deadline only stops a wait that never ends by itself: in the sanitizer build, beside
+    // 45 busy loops, a wrong picture took up to 95 s to be called wrong.
+    const testing::AssertionResult launched = launchWith(planted(c.fault), 300s);
     if (!c.wrong) {
         EXPECT_TRUE(launched);
+        EXPECT_EQ(describe(pictureWait_.end), describe(PictureWait::End::Seen));
         return;
     }
     EXPECT_FALSE(launched) << "a wrong picture passed as the triangle";
+    EXPECT_EQ(describe(pictureWait_.end), describe(PictureWait::End::AnglelessRun))
+        << launched.message();
+    EXPECT_EQ(pictureWait_.anglelessInARow, 6) << launched.message();
+    EXPECT_EQ(pictureWait_.pictures, 6) << "it looked at more pictures than the six in a row";
     const std::string message = launched.message();
-    EXPECT_NE(message.find("in a row that show no angle at all"), std::string::npos) << message;
-    EXPECT_LT(took, 20s) << "the wait for a plainly wrong picture took "
-                         << std::chrono::duration_cast<std::chrono::seconds>(took).count()
-                         << " s: " << message;
+    EXPECT_NE(message.find("after 6 different pictures in a row that show no angle at all"),
+              std::string::npos)
+        << message;
 }
 
 INSTANTIATE_TEST_SUITE_P(Harness, Waits,
@@ -311,6 +339,8 @@ TEST_F(Harness, AFullTurnAtAnotherSizeIsNoPicture)
     ASSERT_TRUE(launch());
     const testing::AssertionResult shown = showsPictureAt(mainWindowSize + 44, mainWindowSize, 90s);
     EXPECT_FALSE(shown) << "a picture at another size passed";
+    EXPECT_EQ(describe(pictureWait_.end), describe(PictureWait::End::FullTurn)) << shown.message();
+    EXPECT_EQ(pictureWait_.pictures, 361) << shown.message();
     EXPECT_NE(std::string(shown.message()).find("more than a full turn of frames"),
               std::string::npos)
         << shown.message();

@@ -37,7 +37,7 @@ async function waitUntil(condition, timeoutMs, what) {
             return value;
         }
         if (Date.now() >= deadline) {
-            assert.fail(`waited ${timeoutMs} ms for ${typeof what === "function"
+            assert.fail(`waited ${timeoutMs / 1000} s for ${typeof what === "function"
                 ? await what() : what}`);
         }
         await new Promise((resolve) => setTimeout(resolve, 20));

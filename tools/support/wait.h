@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <string>
 #include <thread>
 
 // Calls `condition` until it returns true or `timeout` has passed, pausing `interval` between
@@ -22,4 +24,17 @@ bool waitUntil(Condition&& condition, std::chrono::milliseconds timeout,
             std::min<std::chrono::steady_clock::duration>(interval, deadline - now));
     }
     return true;
+}
+
+// A duration as a person reads it, in seconds: "23.5 s", "0.5 s", "120 s". Every message that
+// gives a duration prints it so (a duration handed to a GoogleTest assertion would print as its
+// raw bytes).
+template <typename Rep, typename Period>
+std::string inSeconds(std::chrono::duration<Rep, Period> duration)
+{
+    const double seconds = std::chrono::duration<double>(duration).count();
+    char text[32];
+    std::snprintf(text, sizeof text, seconds >= 100 || seconds <= -100 ? "%.0f s" : "%.3g s",
+                  seconds);
+    return text;
 }

@@ -89,17 +89,18 @@ Window findWindow(Display* display, const std::string& title)
     return 0;
 }
 
-Window waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
-                          std::chrono::milliseconds patience)
+WindowWait waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
+                              std::chrono::milliseconds patience)
 {
-    Window window = 0;
+    WindowWait found;
     waitUntil(
         [&] {
-            window = findWindow(display, title);
-            return window != 0 || !program.running();
+            found.window = findWindow(display, title);
+            found.programEnded = found.window == 0 && !program.running();
+            return found.window != 0 || found.programEnded;
         },
         patience);
-    return window;
+    return found;
 }
 
 Geometry windowGeometry(Display* display, Window window)

@@ -1,8 +1,9 @@
 // Preloaded into the real program (LD_PRELOAD) to make its picture wrong from outside, as a
 // fault in its drawing would: WRONG_PICTURE=yellow-corner draws the green corner yellow,
-// WRONG_PICTURE=blue-background clears to blue. The harness's waits must call either one wrong
-// within seconds. WRONG_PICTURE=late-first-frame is no fault but a slow start: the window shows
-// nothing, the same picture all along, for its first two seconds, which the waits must sit out.
+// WRONG_PICTURE=blue-background clears to blue. The waits for a picture must call either one
+// wrong after six pictures that show no angle (the tools group), and scripts/bench times them at
+// it. WRONG_PICTURE=late-first-frame is no fault but a slow start: the window shows nothing, the
+// same picture all along, for its first two seconds, which the waits must sit out.
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
