@@ -1,5 +1,6 @@
-// Files that a failing test leaves behind to look at (a screenshot, a log). Each is named after
-// the test that made it, so tests running side by side never mix them up.
+// Files that a test writes: those it hands to a tool or reads back (a picture, a counter's
+// output) and those a failing test leaves behind to look at (a screenshot, a log). Each is named
+// after the test that made it, so tests running side by side never mix them up.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -5,12 +5,12 @@
 // the stand-in that breaks it as surely as it accepts the one that keeps it.
 #include "support/program_on_display.h"
 
+#include "support/artefacts.h"
 #include "support/image.h"
 #include "support/wait.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -50,19 +50,6 @@ Ran run(const std::string& path, const std::vector<std::string>& args)
     return {*status, tool->stdoutText(), tool->stderrText()};
 }
 
-int statusOf(const Ran& ran)
-{
-    return ran.status.exited ? ran.status.code : 128 + ran.status.signal;
-}
-
-std::string scratchFile(const std::string& name)
-{
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
-    std::string path = std::string(test->test_suite_name()) + "." + test->name() + "." + name;
-    std::replace(path.begin(), path.end(), '/', '_');
-    return path;
-}
-
 // ---- on-virtual-display --------------------------------------------------------------------
 
 struct EarlyEnd {
@@ -85,7 +72,7 @@ TEST_P(PassesOn, AProgramThatEndsBeforeItsWindow)
     const EarlyEnd& c = GetParam();
     const Ran ran =
         run(ON_VIRTUAL_DISPLAY_PATH, {"--seconds", "1", "--", "/bin/sh", "-c", c.script});
-    EXPECT_EQ(statusOf(ran), c.status) << ran.err;
+    EXPECT_EQ(shellStatus(ran.status), c.status) << ran.err;
     EXPECT_NE(ran.err.find(c.words), std::string::npos) << ran.err;
 }
 
@@ -105,7 +92,7 @@ TEST(OnVirtualDisplay, RunPassesTheCommandsStatusOn)
 {
     const Ran ran = run(ON_VIRTUAL_DISPLAY_PATH,
                         {"--run", "--", "/bin/sh", "-c", "echo \"on $DISPLAY\"; exit 5"});
-    EXPECT_EQ(statusOf(ran), 5);
+    EXPECT_EQ(shellStatus(ran.status), 5);
     EXPECT_EQ(ran.out.rfind("on :", 0), 0U) << ran.out;
 }
 
@@ -113,13 +100,13 @@ TEST(OnVirtualDisplay, RunPassesTheCommandsStatusOn)
 // it with its status, 0.
 TEST(OnVirtualDisplay, KeepsThePicturesOfTheRealProgramAndEndsItWithEscape)
 {
-    const std::string shot = scratchFile("png");
+    const std::string shot = artefactPath("png");
     std::remove(shot.c_str());
     const Ran shown = run(ON_VIRTUAL_DISPLAY_PATH,
                           {"--seconds", "0.5", "--shot", shot, "--", SPINNING_TRIANGLE_PATH});
-    ASSERT_EQ(statusOf(shown), 0) << shown.err;
+    ASSERT_EQ(shellStatus(shown.status), 0) << shown.err;
     const Ran judged = run(JUDGE_PICTURE_PATH, {shot});
-    EXPECT_EQ(statusOf(judged), 0) << judged.out << judged.err;
+    EXPECT_EQ(shellStatus(judged.status), 0) << judged.out << judged.err;
 }
 
 // ---- judge-picture -------------------------------------------------------------------------
@@ -139,7 +126,7 @@ class Rejects : public testing::TestWithParam<Judged> {};
 TEST_P(Rejects, WhatShowsNoTriangle)
 {
     const Judged& c = GetParam();
-    const std::string file = scratchFile(c.file);
+    const std::string file = artefactPath(c.file);
     if (!c.picture) {
         std::ofstream(file) << "not a picture\n";
     } else {
@@ -149,7 +136,7 @@ TEST_P(Rejects, WhatShowsNoTriangle)
         ASSERT_TRUE(writeImage(black, file));
     }
     const Ran ran = run(JUDGE_PICTURE_PATH, {file});
-    EXPECT_EQ(statusOf(ran), c.status);
+    EXPECT_EQ(shellStatus(ran.status), c.status);
     EXPECT_NE((ran.out + ran.err).find(c.says), std::string::npos) << ran.out << ran.err;
 }
 
@@ -360,7 +347,7 @@ protected:
     // the counter's file as "name value" lines.
     std::string runFor(std::chrono::seconds duration)
     {
-        const std::string file = scratchFile("counter");
+        const std::string file = artefactPath("counter");
         Program::Options options;
         options.environment = {std::string("LD_PRELOAD=") + FRAME_COUNTER_PATH,
                                "FRAME_COUNTER_OUT=" + file,

@@ -47,6 +47,11 @@ std::string describe(const ExitStatus& status)
     return std::string("killed by signal ") + strsignal(status.signal);
 }
 
+int shellStatus(const ExitStatus& status)
+{
+    return status.exited ? status.code : 128 + status.signal;
+}
+
 std::vector<std::string> environmentWith(const std::vector<std::string>& added,
                                          const std::vector<std::string>& removed)
 {

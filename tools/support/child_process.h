@@ -18,6 +18,10 @@ struct ExitStatus {
 
 std::string describe(const ExitStatus& status);
 
+// The status a shell reports for the child: its own exit status, or 128 plus the signal that
+// ended it. on-virtual-display ends with it, and the tools' tests read their tools' ends by it.
+int shellStatus(const ExitStatus& status);
+
 struct SpawnRequest {
     std::vector<std::string> command;     // the program (looked up in PATH) and its arguments
     std::vector<std::string> environment; // NAME=value, the child's whole environment
