@@ -32,6 +32,11 @@ namespace {
 
 constexpr int usageError = 2;
 
+// How long the program's window may take to appear, and the program to end once Escape is
+// pressed: generous, since they cost time only when something is broken.
+constexpr auto windowPatience = 60s;
+constexpr auto escapePatience = 60s;
+
 struct Settings {
     bool runOnly = false;
     std::string display;                  // empty: a private one
@@ -90,13 +95,6 @@ Settings parse(int argc, char** argv)
     return settings;
 }
 
-// The status this process ends with for a child's: its own code, or 128 plus the signal that
-// ended it, as a shell reports it.
-int statusFor(const ExitStatus& status)
-{
-    return status.exited ? status.code : 128 + status.signal;
-}
-
 int runOnly(const Settings& settings, const std::string& display)
 {
     SpawnRequest request;
@@ -109,7 +107,7 @@ int runOnly(const Settings& settings, const std::string& display)
         std::cerr << "on-virtual-display: " << why << "\n";
         return 1;
     }
-    return statusFor(waitForChildToEnd(pid));
+    return shellStatus(waitForChildToEnd(pid));
 }
 
 // The program's output, passed on once it has ended, so that what it said reaches the caller.
@@ -141,7 +139,6 @@ int showWindow(const Settings& settings, const std::string& display)
     if (!settings.startedNsFile.empty()) {
         std::ofstream(settings.startedNsFile) << startedNs << "\n";
     }
-    constexpr auto windowPatience = 60s;
     const WindowWait found = waitForWindowOrEnd(x, mainWindowTitle, *program, windowPatience);
     const Window window = found.window;
     // A wait that its deadline ended says so, whatever the program did meanwhile: only a wait
@@ -166,7 +163,7 @@ int showWindow(const Settings& settings, const std::string& display)
         std::cerr << "on-virtual-display: " << name << " ended "
                   << (window == 0 ? "before its window appeared" : "by itself") << " ("
                   << describe(*ended) << ")\n";
-        return ended->exited && ended->code == 0 ? 1 : statusFor(*ended);
+        return ended->exited && ended->code == 0 ? 1 : shellStatus(*ended);
     }
     if (!settings.shot.empty()) {
         XSync(x, False);
@@ -177,15 +174,15 @@ int showWindow(const Settings& settings, const std::string& display)
     }
     focusWindow(x, window);
     pressKey(x, XK_Escape);
-    const auto status = program->waitForExit(60s);
+    const auto status = program->waitForExit(escapePatience);
     XCloseDisplay(x);
     if (!status) {
         std::cerr << "on-virtual-display: " << name << " did not end on Escape within "
-                  << inSeconds(60s) << "\n";
+                  << inSeconds(escapePatience) << "\n";
         return 1;
     }
     passOn(*program);
-    return statusFor(*status);
+    return shellStatus(*status);
 }
 
 } // namespace
