@@ -1,6 +1,7 @@
 #include "virtual_display.h"
 
 #include "child_process.h"
+#include "wait.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -8,37 +9,43 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdlib>
 #include <string>
 
 namespace {
 
-constexpr int startTimeoutMs = 15000;
+using namespace std::chrono_literals;
+
+// How long Xvfb may take to accept connections and say so on -displayfd.
+constexpr auto reportPatience = 15s;
 
 // Reads the display number that Xvfb writes to -displayfd once it accepts connections.
 std::string readDisplayNumber(int fd, std::string& why)
 {
     std::string text;
-    const auto deadline =
-        std::chrono::steady_clock::now() + std::chrono::milliseconds(startTimeoutMs);
-    while (text.find('\n') == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-            deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0) {
-            why = "Xvfb did not report a display within 15 s";
-            return {};
-        }
-        pollfd p{fd, POLLIN, 0};
-        if (poll(&p, 1, static_cast<int>(left.count())) <= 0) {
-            continue; // interrupted or timed out: the deadline decides
-        }
-        char buffer[32];
-        const ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n <= 0) {
-            why = "Xvfb exited before it reported a display";
-            return {};
-        }
-        text.append(buffer, static_cast<std::size_t>(n));
+    bool ended = false; // Xvfb closed its end without a whole line
+    const bool reported = waitUntil(
+        [&] {
+            pollfd p{fd, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) {
+                return false; // nothing yet, or interrupted: the deadline decides
+            }
+            char buffer[32];
+            const ssize_t n = read(fd, buffer, sizeof buffer);
+            if (n <= 0) {
+                ended = true;
+                return true;
+            }
+            text.append(buffer, static_cast<std::size_t>(n));
+            return text.find('\n') != std::string::npos;
+        },
+        reportPatience);
+    if (ended) {
+        why = "Xvfb exited before it reported a display";
+        return {};
+    }
+    if (!reported) {
+        why = "Xvfb did not report a display within " + inSeconds(reportPatience);
+        return {};
     }
     text.erase(text.find('\n'));
     return text;
