@@ -16,24 +16,19 @@ struct Point {
     double y;
 };
 
-struct Corner {
-    Point position; // normalised device coordinates before the turn
-    Rgb colour;
-};
+// A corner's place and colour as the picture is judged: in double precision, and in the bytes
+// of a 24-bit picture.
+Point positionOf(const TriangleCorner& c)
+{
+    return {static_cast<double>(c.x), static_cast<double>(c.y)};
+}
 
 std::uint8_t toByte(float channel)
 {
     return static_cast<std::uint8_t>(std::lround(channel * 255.0F));
 }
 
-Corner fromOracle(const TriangleCorner& c)
-{
-    return {{static_cast<double>(c.x), static_cast<double>(c.y)},
-            {toByte(c.red), toByte(c.green), toByte(c.blue)}};
-}
-
-const std::array<Corner, 3> corners = {
-    fromOracle(triangleCorners[0]), fromOracle(triangleCorners[1]), fromOracle(triangleCorners[2])};
+Rgb colourOf(const TriangleCorner& c) { return {toByte(c.red), toByte(c.green), toByte(c.blue)}; }
 
 constexpr double pi = 3.14159265358979323846;
 
@@ -68,8 +63,10 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
                               int tolerance, bool stopAtFirstWrong)
 {
     std::array<Point, 3> v{};
+    std::array<Rgb, 3> colour{};
     for (std::size_t i = 0; i < 3; ++i) {
-        v[i] = toWindow(corners[i].position, angleDegrees, image.width, image.height);
+        v[i] = toWindow(positionOf(triangleCorners[i]), angleDegrees, image.width, image.height);
+        colour[i] = colourOf(triangleCorners[i]);
     }
     const double area = cross(v[0], v[1], v[2]);
 
@@ -94,9 +91,9 @@ PictureVerdict comparePicture(const Image& image, double angleDegrees, double ed
                 double g = 0;
                 double b = 0;
                 for (std::size_t i = 0; i < 3; ++i) {
-                    r += w[i] * corners[i].colour.r;
-                    g += w[i] * corners[i].colour.g;
-                    b += w[i] * corners[i].colour.b;
+                    r += w[i] * colour[i].r;
+                    g += w[i] * colour[i].g;
+                    b += w[i] * colour[i].b;
                 }
                 want = {static_cast<int>(std::lround(r)), static_cast<int>(std::lround(g)),
                         static_cast<int>(std::lround(b))};
