@@ -8,7 +8,6 @@
 #include <chrono>
 
 #include <algorithm>
-#include <cstdlib>
 #include <regex>
 #include <sstream>
 
@@ -165,35 +164,11 @@ testing::AssertionResult ProgramOnDisplay::hasTheFramebuffer()
 
 std::optional<ExitStatus> ProgramOnDisplay::endWithin(std::chrono::milliseconds patience)
 {
-    auto status = program_->waitForExit(patience);
-    if (!status || statusLinePrefix_.empty()) {
+    const auto status = program_->waitForExit(patience);
+    if (!status) {
         return status;
     }
-    std::istringstream lines(program_->stdoutText());
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(statusLinePrefix_, 0) == 0) {
-            return ExitStatus{true, std::atoi(line.c_str() + statusLinePrefix_.size()), 0};
-        }
-    }
-    return status;
-}
-
-std::string ProgramOnDisplay::programStdout() const
-{
-    std::string text = program_->stdoutText();
-    if (statusLinePrefix_.empty()) {
-        return text;
-    }
-    std::istringstream lines(text);
-    std::string kept;
-    std::string line;
-    while (std::getline(lines, line)) {
-        if (line.rfind(statusLinePrefix_, 0) != 0) {
-            kept += line + "\n";
-        }
-    }
-    return kept;
+    return programStatus(*status);
 }
 
 testing::AssertionResult ProgramOnDisplay::refusedWithAMessage(std::chrono::milliseconds patience)
@@ -221,7 +196,11 @@ testing::AssertionResult ProgramOnDisplay::endedSilentlyWithZero(std::chrono::mi
         return testing::AssertionFailure() << describe(*status);
     }
     const std::string out = programStdout();
-    const std::string err = withoutToleratedLines(program_->stderrText());
+    const std::string err = linesWhere(program_->stderrText(), [&](const std::string& line) {
+        return std::none_of(
+            toleratedStderrLines_.begin(), toleratedStderrLines_.end(),
+            [&](const std::string& re) { return std::regex_match(line, std::regex(re)); });
+    });
     if (!out.empty() || !err.empty()) {
         return testing::AssertionFailure()
                << "printed: stdout \"" << out << "\", stderr \"" << err << "\"";
@@ -229,16 +208,22 @@ testing::AssertionResult ProgramOnDisplay::endedSilentlyWithZero(std::chrono::mi
     return testing::AssertionSuccess();
 }
 
-std::string ProgramOnDisplay::withoutToleratedLines(const std::string& text) const
+std::vector<std::string> linesOf(const std::string& text)
 {
-    std::istringstream lines(text);
-    std::string kept;
+    std::istringstream stream(text);
+    std::vector<std::string> lines;
     std::string line;
-    while (std::getline(lines, line)) {
-        const bool tolerated = std::any_of(
-            toleratedStderrLines_.begin(), toleratedStderrLines_.end(),
-            [&](const std::string& re) { return std::regex_match(line, std::regex(re)); });
-        if (!tolerated) {
+    while (std::getline(stream, line)) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::string linesWhere(const std::string& text, const std::function<bool(const std::string&)>& keep)
+{
+    std::string kept;
+    for (const std::string& line : linesOf(text)) {
+        if (keep(line)) {
             kept += line + "\n";
         }
     }

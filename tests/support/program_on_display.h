@@ -14,6 +14,7 @@
 #include <X11/keysym.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -79,10 +80,6 @@ protected:
     // Lines the program may print to stderr although it has nothing to say: those of the
     // toolkit that some platforms print at every start. Whole lines, matched as regexes.
     std::vector<std::string> toleratedStderrLines_;
-    // Where the program is started through a launcher that reports its exit status as a line of
-    // its own on stdout ("<prefix><status>"), the prefix: the end checks take the status from
-    // that line, and leave the line out of what the program printed.
-    std::string statusLinePrefix_;
     std::string programPath_;
     Program::Options baseOptions_;
 
@@ -96,9 +93,21 @@ protected:
     Window window_ = 0;  // the top-level window
     Window surface_ = 0; // the part of it the program draws in
 
+    // The program's status, from the end of the process that was started, and what the program
+    // printed on stdout: the process's own, unless a fixture starts the program through a
+    // launcher that reports them otherwise.
+    virtual ExitStatus programStatus(const ExitStatus& process) const { return process; }
+    virtual std::string programStdout() const { return program_->stdoutText(); }
+
 private:
-    std::string withoutToleratedLines(const std::string& text) const;
-    // The program's end within `patience`, and its output without the launcher's status line.
+    // The program's end within `patience`, as programStatus gives it.
     std::optional<ExitStatus> endWithin(std::chrono::milliseconds patience);
-    std::string programStdout() const;
 };
+
+// The lines of `text`, without their line ends.
+std::vector<std::string> linesOf(const std::string& text);
+
+// The lines of `text` for which `keep` holds, each ended by a newline: how the fixtures leave
+// lines out of what a program printed.
+std::string linesWhere(const std::string& text,
+                       const std::function<bool(const std::string&)>& keep);

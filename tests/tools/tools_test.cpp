@@ -231,24 +231,6 @@ TEST(WaitMessages, GiveDurationsInSeconds)
     }
 }
 
-// A launcher's status line (as the wine tests' batch file prints it) stands for the program's
-// status, however the launcher's own process ends, and is no output of the program's.
-TEST_F(HarnessLaunch, TakesTheStatusFromALaunchersStatusLine)
-{
-    statusLinePrefix_ = "exit status: ";
-    for (const auto& [script, silentZero] :
-         {std::pair{"echo 'exit status: 0'; kill -KILL $$", true},
-          std::pair{"echo 'exit status: 3'; exit 0", false},
-          std::pair{"echo a line; echo 'exit status: 0'", false}}) {
-        Program::Options options;
-        options.args = {"-c", script};
-        std::string why;
-        program_ = Program::start(programPath_, options, why);
-        ASSERT_NE(program_, nullptr) << why;
-        EXPECT_EQ(bool(endedSilentlyWithZero()), silentZero) << script;
-    }
-}
-
 // A wrong picture is plain after a handful of pictures, not after a full turn of frames: the
 // real program with a fault planted in its drawing from outside (WRONG_PICTURE, preloaded) shows
 // pictures that match no angle at all, and the wait for its first picture gives up on the sixth

@@ -3,11 +3,21 @@
 #include "support/program_on_display.h"
 
 #include <cstdlib>
+#include <string>
+#include <string_view>
+#include <utility>
 
 namespace {
 
 class WindowsProgram : public ProgramOnDisplay {
 protected:
+    // How the batch file reports the program's exit status: a line of its own on stdout.
+    static constexpr std::string_view statusLinePrefix = "spinning-triangle exit status: ";
+    static bool isStatusLine(const std::string& line)
+    {
+        return line.rfind(statusLinePrefix, 0) == 0;
+    }
+
     WindowsProgram()
     {
         // Through a batch file that runs the program and then prints its exit status: wine's
@@ -15,7 +25,6 @@ protected:
         // ended (SIGKILL), which a loaded machine shows, and its status with it.
         programPath_ = "wine";
         baseOptions_.args = {"cmd", "/c", WINDOWS_LAUNCHER_PATH};
-        statusLinePrefix_ = "spinning-triangle exit status: ";
         baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
                                     "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
         // Wine runs without TMPDIR, as everywhere in the tests (tools/stop-wine-prefix says
@@ -27,6 +36,24 @@ protected:
             R"(freeglut \(.*spinning-triangle\.exe\): fgPlatformInitialize: CreateDC failed, Screen size info may be incorrect\r?)",
             R"(This is quite likely caused by a bad '-display' parameter\r?)",
         };
+    }
+
+    // The batch file's status line stands for the program's status, however wine's own process
+    // ended, and is no output of the program's.
+    ExitStatus programStatus(const ExitStatus& process) const override
+    {
+        for (const std::string& line : linesOf(program_->stdoutText())) {
+            if (isStatusLine(line)) {
+                return ExitStatus{true, std::atoi(line.c_str() + statusLinePrefix.size()), 0};
+            }
+        }
+        return process;
+    }
+
+    std::string programStdout() const override
+    {
+        return linesWhere(program_->stdoutText(),
+                          [](const std::string& line) { return !isStatusLine(line); });
     }
 
     void TearDown() override
@@ -98,6 +125,27 @@ TEST_F(WindowsProgram, CloseRequestEndsWithZero)
     ASSERT_TRUE(stillTurning());
     requestClose(x_, window_);
     EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+// The batch file's status line, with stand-ins for wine that print it as the batch file does.
+class StatusLine : public WindowsProgram {
+protected:
+    StatusLine() { programPath_ = "/bin/sh"; }
+};
+
+TEST_F(StatusLine, StandsForTheProgramsStatusAndIsNoOutputOfItsOwn)
+{
+    for (const auto& [script, silentZero] :
+         {std::pair{"echo 'spinning-triangle exit status: 0'; kill -KILL $$", true},
+          std::pair{"echo 'spinning-triangle exit status: 3'; exit 0", false},
+          std::pair{"echo a line; echo 'spinning-triangle exit status: 0'", false}}) {
+        Program::Options options;
+        options.args = {"-c", script};
+        std::string why;
+        program_ = Program::start(programPath_, options, why);
+        ASSERT_NE(program_, nullptr) << why;
+        EXPECT_EQ(bool(endedSilentlyWithZero()), silentZero) << script;
+    }
 }
 
 } // namespace
