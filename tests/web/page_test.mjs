@@ -27,6 +27,18 @@ const stoppedWithAnError = "The program stopped with an error; Run again starts 
 const listOnly = process.env.SPINNING_TRIANGLE_LIST_CASES === "1";
 const judgePicture = tools ? path.join(tools, "judge-picture") : "";
 
+// How long each kind of wait may take. A deadline only stops a wait that would otherwise never
+// end, so each is generous: a loaded machine still gets there, and only a fault pays for it.
+// A program's start on a page: the page, the program's download and compile, and its first
+// frames or its message; and its start again, after Run again, Back or a reload.
+const startPatienceMs = 20000;
+// A change on a page already shown: one more frame, a new state on its status line, a new size.
+const changePatienceMs = 10000;
+// The program's download on a slow line (the cases that act while it loads), and what follows.
+const slowLinePatienceMs = 60000;
+// xdotool's search for the browser's window, and its key presses there.
+const xdotoolPatienceMs = 30000;
+
 // The one way to wait here: poll a condition until it holds or the deadline passes. `what` says
 // what was awaited; a function gives it as it stands at the deadline.
 async function waitUntil(condition, timeoutMs, what) {
@@ -180,6 +192,11 @@ class PageTest {
         await waitUntil(async () => (await this.drawCalls()) >= count, timeoutMs, what);
     }
 
+    // Waits for the program's first frame, as it starts.
+    firstFrame() {
+        return this.framesDrawn(1, startPatienceMs, "a frame");
+    }
+
     // Frame k shows the triangle turned by k - 1 degrees, counter-clockwise.
     async showsItsFrame() {
         const { angle, draws } = await this.shown();
@@ -202,16 +219,16 @@ class PageTest {
                 ? Math.round(boxWidth * ratio) === side && Math.round(boxHeight * ratio) === side
                 : boxWidth === box && boxHeight === box;
             return width === side && height === side && boxFits;
-        }, 10000, async () => `a buffer of ${side} by ${side} at a ratio of ${ratio}, for a box ` +
+        }, changePatienceMs, async () => `a buffer of ${side} by ${side} at a ratio of ${ratio}, for a box ` +
             `of ${box ?? "as many device pixels"} (buffer and box now ${await this.canvasSize()})`);
         const before = await this.drawCalls();
-        await this.framesDrawn(before + 1, 10000, `a frame at ${side} by ${side}`);
+        await this.framesDrawn(before + 1, changePatienceMs, `a frame at ${side} by ${side}`);
         await this.showsItsFrame();
     }
 
     async framesGoOn(what) {
         const before = await this.showsItsFrame();
-        await this.framesDrawn(before.draws + 1, 10000, `a frame after ${what}`);
+        await this.framesDrawn(before.draws + 1, changePatienceMs, `a frame after ${what}`);
         await this.showsItsFrame();
         await this.saysItRuns();
     }
@@ -304,7 +321,7 @@ async function failsToStart(t, why) {
         text = await waitUntil(async () => {
             const now = await t.status();
             return !/^Loading/.test(now) && now;
-        }, 20000, "a message on the page");
+        }, startPatienceMs, "a message on the page");
     } catch (error) {
         assert.fail(`${error.message}; the console had:\n  ${t.problems.join("\n  ")}`);
     }
@@ -350,13 +367,13 @@ async function drawsInANewDocument(t, what) {
         } catch {
             return false; // the old document went away under the call
         }
-    }, 20000, what);
+    }, startPatienceMs, what);
 }
 
 // Ends the program and checks, as Escape's case does, that no frame is drawn after the end.
 async function endsAndDrawsNoMore(t, end, what) {
     await end();
-    await waitUntil(async () => endedWithZero.test(await t.status()), 10000, `the end after ${what}`);
+    await waitUntil(async () => endedWithZero.test(await t.status()), changePatienceMs, `the end after ${what}`);
     const atEnd = await t.drawCalls();
     // A quarter of a second is many animation frames: had the program not ended, it would have
     // drawn in them.
@@ -500,12 +517,12 @@ pageCase("loads", async (t) => {
         picture.src = document.querySelector("link[rel=icon]").href;
     }));
     assert.equal((await t.judged(icon, "icon")).angle, 0, "the angle of the tab's icon");
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     // At a device pixel ratio of 1, a drawing buffer of 256 by 256 for 256 by 256 CSS pixels.
     assert.equal(await t.canvasSize(), "256,256,256,256", "the canvas's buffer and box");
     await t.showsItsFrame();
     // A good while of running, and the console still has nothing to say.
-    await t.framesDrawn(100, 20000, "100 frames");
+    await t.framesDrawn(100, startPatienceMs, "100 frames");
     await t.showsItsFrame();
     await t.saysItRuns();
     // Stop is offered only once the program can act on it.
@@ -521,9 +538,9 @@ pageCase("loads", async (t) => {
 });
 
 pageCase("turns", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const first = await t.showsItsFrame();
-    await t.framesDrawn(first.draws + 20, 10000, "20 more frames");
+    await t.framesDrawn(first.draws + 20, changePatienceMs, "20 more frames");
     const second = await t.showsItsFrame();
     const frames = second.draws - first.draws;
     assert.ok(frames < 360, `${frames} frames between the two looks: too many to tell turns apart`);
@@ -539,7 +556,7 @@ pageCase("turns", async (t) => {
 // frames that jump. (On Emscripten GLUT's own 4 ms timers, three to five frames were drawn for
 // each one shown.)
 pageCase("one-frame-per-animation-frame", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const counts = await t.page.evaluate(() => new Promise((resolve) => {
         const seen = [];
         const look = () => {
@@ -588,7 +605,7 @@ pageCase("one-temporary-buffer", { inPage: () => {
         };
     }
 } }, async (t) => {
-    await t.framesDrawn(5, 20000, "5 frames");
+    await t.framesDrawn(5, startPatienceMs, "5 frames");
     const seen = await t.page.evaluate(() => new Promise((resolve) => {
         const calls = [];
         const bound = new Set();
@@ -620,7 +637,7 @@ pageCase("back-to-the-page", { inPage: () => {
         window.fromTheCache ||= event.persisted;
     });
 } }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
     // history.back(), not puppeteer's goBack, which waits for a load that a page shown from the
     // cache never has.
@@ -631,7 +648,7 @@ pageCase("back-to-the-page", { inPage: () => {
         } catch {
             return false; // the other page went away under the call
         }
-    }, 20000, "the page again, with its frames");
+    }, startPatienceMs, "the page again, with its frames");
     await t.framesGoOn("Back");
     // A moment for the browser's requests that follow the page's showing.
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
@@ -652,10 +669,10 @@ pageCase("back-to-the-page", { inPage: () => {
 // A second visit of the tab (another page of the site, then this one again) finds the GPU warm
 // from the first: the page makes the window's context at once, with no warm-up worker, and runs.
 pageCase("second-visit", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
     await t.page.goto(new URL("/", t.page.url()).href, { waitUntil: "load" });
-    await t.framesDrawn(10, 20000, "10 frames on the second visit");
+    await t.framesDrawn(10, startPatienceMs, "10 frames on the second visit");
     await t.showsItsFrame();
     await t.saysItRuns();
     const workers = t.served.filter((url) => url.endsWith("/warm-up.js"));
@@ -664,7 +681,7 @@ pageCase("second-visit", async (t) => {
 });
 
 pageCase("other-keys", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     for (const key of ["a", " ", "Enter", "ArrowLeft", "F1", "Shift", "Tab"]) {
         await t.page.keyboard.press(key);
         await t.framesGoOn(`pressing ${key}`);
@@ -674,7 +691,7 @@ pageCase("other-keys", async (t) => {
 
 // Escape ends the program, and its last frame stays in the window.
 pageCase("escape", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
     await t.page.keyboard.press("a");
     assert.deepEqual(await t.state(), { status: "The program has ended (exit status 0).",
@@ -692,7 +709,7 @@ pageCase("escape", async (t) => {
 // A visitor with only a keyboard: Tab reaches the window, with a focus ring, and Escape ends
 // the program; the focus goes to Run again, and Enter starts the program anew.
 pageCase("keyboard-alone", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await t.page.keyboard.press("Tab");
     const focus = await t.page.evaluate(() => ({
         id: document.activeElement.id,
@@ -710,7 +727,7 @@ pageCase("keyboard-alone", async (t) => {
     await t.page.evaluate(() => { window.beforeTheReload = true; });
     await t.page.keyboard.press("Enter");
     await drawsInANewDocument(t, "the program to run again");
-    await t.framesDrawn(2, 20000, "frames after Run again");
+    await t.framesDrawn(2, startPatienceMs, "frames after Run again");
     await t.showsItsFrame();
     // The focus is on the window again, so Escape reaches the program at once, and the focus
     // ring shows it there, as it showed it on Run again.
@@ -725,7 +742,7 @@ pageCase("keyboard-alone", async (t) => {
 
 // Stop, from the keyboard, ends the program as Escape does, with the same status.
 pageCase("stop", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const label = await t.page.$eval("#control", (b) => (b.hidden ? "" : b.textContent));
     assert.ok(label === "Stop", `the page offers "${label}", not Stop`);
     await t.page.focus("#control");
@@ -749,7 +766,7 @@ pageCase("stop-on-a-slow-line", { engines: ["chromium"], slowLine: true, inPage:
         }
     }).observe(document, { subtree: true, attributes: true, childList: true });
 } }, async (t) => {
-    await waitUntil(async () => endedWithZero.test(await t.status()), 60000,
+    await waitUntil(async () => endedWithZero.test(await t.status()), slowLinePatienceMs,
         "the end after Stop");
     const draws = await t.drawCalls();
     assert.ok(draws <= 1, `${draws} frames were drawn after Stop, pressed as soon as offered`);
@@ -779,14 +796,14 @@ pageCase("escape-while-loading", { engines: ["chromium"], slowLine: true, inPage
     }).observe(document, { subtree: true, childList: true, characterData: true });
 } }, async (t) => {
     const stopped = "The program was stopped as it loaded; Run again starts it.";
-    assert.equal(await waitUntil(() => t.page.evaluate(() => window.answerToEscape), 60000,
-        "Escape while loading"), stopped, "the status line right after Escape");
+    assert.equal(await waitUntil(() => t.page.evaluate(() => window.answerToEscape),
+        slowLinePatienceMs, "Escape while loading"), stopped, "the status line right after Escape");
     // The rest of the program is not run, however long it would have taken to load: the page
     // goes on until the .wasm's request has ended (its abort, or its last byte, which a slow
     // line takes seconds over).
     await waitUntil(() => t.page.evaluate(() => performance.getEntriesByType("resource")
         .filter((entry) => entry.name.endsWith(".wasm") && entry.responseEnd > 0).length > 0),
-    60000, "the .wasm's request to end");
+    slowLinePatienceMs, "the .wasm's request to end");
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
     assert.equal(await t.drawCalls(), 0, "frames drawn after Escape while loading");
     assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${stopped} | Run again`]);
@@ -798,7 +815,7 @@ pageCase("escape-while-loading", { engines: ["chromium"], slowLine: true, inPage
 // An error while the program runs (here a draw call that throws) stops its frames: the page says
 // so in plain words, its last frame stays, and it offers Run again.
 pageCase("error-while-running", async (t) => {
-    await t.framesDrawn(10, 20000, "10 frames");
+    await t.framesDrawn(10, startPatienceMs, "10 frames");
     await t.page.evaluate(() => {
         for (const name of ["drawArrays", "drawElements"]) {
             WebGLRenderingContext.prototype[name] = () => {
@@ -806,7 +823,7 @@ pageCase("error-while-running", async (t) => {
             };
         }
     });
-    await waitUntil(async () => /stopped with an error/.test(await t.status()), 10000,
+    await waitUntil(async () => /stopped with an error/.test(await t.status()), changePatienceMs,
         "the page to say that the program stopped");
     // The draw call threw after the frame was cleared: the window shows no frame, and says so.
     assert.deepEqual(await t.state(), { status: stoppedWithAnError,
@@ -818,7 +835,7 @@ pageCase("error-while-running", async (t) => {
     await t.page.evaluate(() => { window.beforeTheReload = true; });
     await t.page.click("#control");
     await drawsInANewDocument(t, "the program to run again after the error");
-    await t.framesDrawn(2, 20000, "frames after Run again");
+    await t.framesDrawn(2, startPatienceMs, "frames after Run again");
     await t.showsItsFrame();
     await t.saysItRuns();
 });
@@ -827,7 +844,7 @@ pageCase("error-while-running", async (t) => {
 // that runs out) as the runtime gives it to the page: the page says that the program stopped,
 // keeps its last frame and offers Run again, and the reason goes to the console.
 pageCase("abort", async (t) => {
-    await t.framesDrawn(10, 20000, "10 frames");
+    await t.framesDrawn(10, startPatienceMs, "10 frames");
     await t.page.evaluate(() => window.Module.onAbort("a planted abort"));
     assert.deepEqual(await t.state(), { status: stoppedWithAnError,
         name: "The program's last frame", hint: "hidden", control: "Run again" });
@@ -838,7 +855,7 @@ pageCase("abort", async (t) => {
 // After the end, a context that the browser takes away and gives back changes nothing: the end
 // is still said, nothing reloads and nothing draws.
 pageCase("context-loss-after-the-end", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
     const ended = await t.state();
     const draws = await t.drawCalls();
@@ -854,11 +871,11 @@ pageCase("context-loss-after-the-end", async (t) => {
         window.loseContext = canvas.getContext("webgl").getExtension("WEBGL_lose_context");
         window.loseContext.loseContext();
     });
-    await waitUntil(() => t.page.evaluate(() => window.contextEvents.length === 1), 10000,
-        "the context to be lost");
+    await waitUntil(() => t.page.evaluate(() => window.contextEvents.length === 1),
+        changePatienceMs, "the context to be lost");
     await t.page.evaluate(() => window.loseContext.restoreContext());
-    await waitUntil(() => t.page.evaluate(() => window.contextEvents.length === 2), 10000,
-        "the context to come back");
+    await waitUntil(() => t.page.evaluate(() => window.contextEvents.length === 2),
+        changePatienceMs, "the context to come back");
     // A moment for a reload that the page would have started.
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 250)));
     assert.deepEqual(await t.state(), ended, "the page after the context came back");
@@ -870,7 +887,7 @@ pageCase("context-loss-after-the-end", async (t) => {
 // At a device pixel ratio of 2 the window stays 256 by 256 CSS pixels, with a drawing buffer of
 // 512 by 512 that shows the picture at that size.
 pageCase("pixel-ratio-2", { pixelRatio: 2 }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await t.followsTheRatio(2, 256);
     t.quiet();
 });
@@ -880,7 +897,7 @@ pageCase("pixel-ratio-2", { pixelRatio: 2 }, async (t) => {
 // Chromium's emulated ratio (the DevTools protocol's) changes devicePixelRatio but tells the page
 // nothing, neither a resolution query's change nor a resize, as a real zoom does.
 pageCase("pixel-ratio-changes", { engines: ["firefox"] }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     for (const ratio of [2, 1.5, 1]) {
         await t.page.setViewport({ width: 800, height: 600, deviceScaleFactor: ratio });
         await t.followsTheRatio(ratio, 256);
@@ -894,7 +911,7 @@ pageCase("pixel-ratio-changes", { engines: ["firefox"] }, async (t) => {
 // device pixel of the window's 256 by 256 CSS pixels, so the picture stays sharp; and it is still
 // the program's frame.
 pageCase("zoom", { headful: true }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const display = t.page.browser().display();
     const ratio = () => t.page.evaluate(() => window.devicePixelRatio);
     const steps = ["ctrl+KP_Add", "ctrl+KP_Add", "ctrl+KP_Subtract", "ctrl+KP_Subtract",
@@ -910,11 +927,11 @@ pageCase("zoom", { headful: true }, async (t) => {
         execFileSync("xdotool", ["search", "--sync", "--onlyvisible", "--pid", display.pid,
             "--class", ".", "mousemove", "--window", "%1", "1", "1", "key", "--clearmodifiers", keys],
         { env: { ...process.env, DISPLAY: display.name }, stdio: ["ignore", "ignore", "pipe"],
-            timeout: 30000 });
+            timeout: xdotoolPatienceMs });
         const now = await waitUntil(async () => {
             const r = await ratio();
             return r !== ratios.at(-1) && r;
-        }, 10000, `the pixel ratio to change from ${ratios.at(-1)} on ${keys}`);
+        }, changePatienceMs, `the pixel ratio to change from ${ratios.at(-1)} on ${keys}`);
         ratios.push(now);
         await t.followsTheRatio(now);
     }
@@ -929,17 +946,17 @@ pageCase("zoom", { headful: true }, async (t) => {
 // viewport 320 CSS pixels wide (a narrow phone, or 400 % zoom of a 1280 pixel window) nothing
 // scrolls sideways, in each state the page shows as it loads and runs.
 pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>
         parseFloat(getComputedStyle(document.getElementById(id)).fontSize)));
     assert.ok(sizes.every((size) => size >= 32), `the text is ${sizes} pixels`);
     await t.page.setViewport({ width: 320, height: 640 });
-    await waitUntil(() => t.page.evaluate(() => innerWidth === 320), 10000,
+    await waitUntil(() => t.page.evaluate(() => innerWidth === 320), changePatienceMs,
         "a viewport 320 CSS pixels wide");
     const overflow = () => t.page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
     assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling while it runs");
     await t.page.keyboard.press("Escape");
-    await waitUntil(async () => endedWithZero.test(await t.status()), 10000, "the end");
+    await waitUntil(async () => endedWithZero.test(await t.status()), changePatienceMs, "the end");
     assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling after the end");
     t.quiet();
 });
@@ -969,7 +986,7 @@ async function shippedAsWritten(t) {
         }
         return parts;
     };
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const source = path.join(path.dirname(fileURLToPath(import.meta.url)), "../../src/shell/web");
     const program = (file) => ({ folder: path.resolve(dist), index: file });
     const server = await serve({ "/": { folder: source },
@@ -979,7 +996,7 @@ async function shippedAsWritten(t) {
         const page = await t.page.browser().newPage();
         await page.evaluateOnNewDocument(instrumentPage);
         await page.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "load" });
-        await waitUntil(() => page.evaluate(() => window.drawCalls > 0), 20000,
+        await waitUntil(() => page.evaluate(() => window.drawCalls > 0), startPatienceMs,
             "a frame of the source page");
         // The two are the source and dist/, not one of them twice: the source's style sheet
         // has its comments, dist/'s has none.
@@ -1011,7 +1028,7 @@ pageCanary("rejects-a-second-fetch-of-the-wasm", { damage: { "spinning-triangle.
 failsToLoadTheWasm("missing"), /the \.wasm was asked for 2 times/);
 pageCanary("rejects-a-contrast-below-7-to-1", { rewrite: { "page.css": (text) =>
     `${text}button{color:#777}` } }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await t.noAccessibilityViolation("while it runs");
 }, /color-contrast-enhanced/);
 pageCanary("rejects-another-focus-ring-than-the-sources", { rewrite: { "page.css": (text) =>
@@ -1019,7 +1036,7 @@ pageCanary("rejects-another-focus-ring-than-the-sources", { rewrite: { "page.css
 
 // With reduced motion asked for, nothing moves until the visitor asks: then it runs.
 pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
-    await waitUntil(async () => /reduced motion/i.test(await t.status()), 20000,
+    await waitUntil(async () => /reduced motion/i.test(await t.status()), startPatienceMs,
         "the page to say that it waits");
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
     assert.ok((await t.drawCalls()) === 0, "frames were drawn before Start");
@@ -1032,7 +1049,7 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
     await t.noAccessibilityViolation("while it waits for Start");
     await t.page.focus("#control");
     await t.page.keyboard.press("Enter");
-    await t.framesDrawn(10, 20000, "frames after Start");
+    await t.framesDrawn(10, startPatienceMs, "frames after Start");
     await t.showsItsFrame();
     await t.saysItRuns();
     // While the program loads after Start, nothing is offered: neither Start again nor Stop.
@@ -1045,7 +1062,7 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
 // The context lost before Start: no Start is offered until it is back, and the page says so;
 // then Start is offered again, with no reload, and runs the program.
 pageCase("context-loss-before-start", { reducedMotion: true }, async (t) => {
-    await waitUntil(async () => /reduced motion/i.test(await t.status()), 20000,
+    await waitUntil(async () => /reduced motion/i.test(await t.status()), startPatienceMs,
         "the page to say that it waits");
     await t.page.evaluate(() => {
         window.beforeTheReload = true;
@@ -1053,18 +1070,18 @@ pageCase("context-loss-before-start", { reducedMotion: true }, async (t) => {
             .getExtension("WEBGL_lose_context");
         window.loseContext.loseContext();
     });
-    await waitUntil(async () => /context was lost/.test(await t.status()), 10000,
+    await waitUntil(async () => /context was lost/.test(await t.status()), changePatienceMs,
         "the page to say that the context was lost");
     assert.deepEqual(await t.state(), {
         status: "The graphics context was lost; Start is offered again once it is back.",
         name: "An empty window until Start", hint: "hidden", control: "" });
     await t.page.evaluate(() => window.loseContext.restoreContext());
-    await waitUntil(async () => (await t.state()).control === "Start", 10000,
+    await waitUntil(async () => (await t.state()).control === "Start", changePatienceMs,
         "Start to be offered again");
     assert.equal(await t.status(), "Reduced motion is on, so the triangle waits for Start.");
     assert.equal(await t.page.evaluate(() => window.beforeTheReload), true, "the page reloaded");
     await t.page.click("#control");
-    await t.framesDrawn(10, 20000, "frames after Start");
+    await t.framesDrawn(10, startPatienceMs, "frames after Start");
     await t.showsItsFrame();
     await t.saysItRuns();
     t.quiet();
@@ -1073,7 +1090,7 @@ pageCase("context-loss-before-start", { reducedMotion: true }, async (t) => {
 // Forced colours (a high-contrast theme): the button takes the system's colours, and axe-core
 // finds nothing.
 pageCase("forced-colours", { forcedColours: true }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     assert.ok(await t.page.evaluate(() => matchMedia("(forced-colors: active)").matches),
         "the browser is not in forced colours");
     await t.noAccessibilityViolation("in forced colours");
@@ -1083,7 +1100,7 @@ pageCase("forced-colours", { forcedColours: true }, async (t) => {
 // On a device whose pointers are coarse and cannot hover (a phone), the hint speaks of Stop,
 // not of a key it has not got.
 pageCase("coarse-pointer", { coarsePointer: true }, async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     assert.ok(await t.page.evaluate(() =>
         matchMedia("(any-pointer: coarse) and (any-hover: none)").matches),
     "the browser does not report a coarse pointer without hover");
@@ -1097,7 +1114,7 @@ pageCase("coarse-pointer", { coarsePointer: true }, async (t) => {
 // the site allows no policy, it says so in plain words (an engine without Trusted Types runs).
 pageCase("trusted-types", { policy: `${strictPolicy}; require-trusted-types-for 'script'` },
     async (t) => {
-        await t.framesDrawn(10, 20000, "10 frames");
+        await t.framesDrawn(10, startPatienceMs, "10 frames");
         await t.saysItRuns();
         t.quiet();
     });
@@ -1107,7 +1124,7 @@ async (t) => {
     const text = await waitUntil(async () => {
         const now = await t.status();
         return !/^Loading/.test(now) && now;
-    }, 20000, "a message on the page, or the program running");
+    }, startPatienceMs, "a message on the page, or the program running");
     if (text !== runningText) {
         assert.equal(text, "This site's security policy blocks the program's script.");
         assert.equal(await t.drawCalls(), 0, "frames drawn");
@@ -1116,7 +1133,7 @@ async (t) => {
 
 // Under a strict Content-Security-Policy that allows WebAssembly, the page runs as ever.
 pageCase("strict-policy", { policy: strictPolicy }, async (t) => {
-    await t.framesDrawn(10, 20000, "10 frames");
+    await t.framesDrawn(10, startPatienceMs, "10 frames");
     await t.showsItsFrame();
     await t.saysItRuns();
     t.quiet();
@@ -1125,7 +1142,7 @@ pageCase("strict-policy", { policy: strictPolicy }, async (t) => {
 // A policy that forbids workers: the page runs without its warm-up worker, making the window's
 // context itself (the browser reports the refused worker on the console, as it should).
 pageCase("policy-forbids-workers", { policy: `${strictPolicy}; worker-src 'none'` }, async (t) => {
-    await t.framesDrawn(10, 20000, "10 frames");
+    await t.framesDrawn(10, startPatienceMs, "10 frames");
     await t.showsItsFrame();
     await t.saysItRuns();
     assert.ok(t.problems.some((p) => /warm-up\.js|worker/i.test(p)),
@@ -1140,10 +1157,10 @@ pageCase("policy-forbids-wasm", { policy: strictPolicy.replace(" 'wasm-unsafe-ev
 // The page drops the toolchain's start-up notices from the program's error output (the
 // loads case sees a quiet console); any other line must still reach the console.
 pageCase("error-output", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     const line = "spinning-triangle: a line on the error output";
     await t.page.evaluate((text) => window.Module.printErr(text), line);
-    await waitUntil(async () => t.problems.some((p) => p.endsWith(line)), 10000,
+    await waitUntil(async () => t.problems.some((p) => p.endsWith(line)), changePatienceMs,
         "the line on the console");
     assert.ok(t.problems.length === 1, `the console has more than the line:\n  ${t.problems.join("\n  ")}`);
 });
@@ -1164,14 +1181,14 @@ pageCase("missing-js", { damage: { "spinning-triangle.js": "missing" } }, async 
 // program starts again from its first frame, with nothing on the console, and Escape still
 // ends it.
 pageCase("context-loss", async (t) => {
-    await t.framesDrawn(10, 20000, "10 frames");
+    await t.framesDrawn(10, startPatienceMs, "10 frames");
     await t.page.evaluate(() => {
         window.beforeTheReload = true;
         window.loseContext = document.getElementById("canvas").getContext("webgl")
             .getExtension("WEBGL_lose_context");
         window.loseContext.loseContext();
     });
-    await waitUntil(async () => /graphics context was lost/.test(await t.status()), 10000,
+    await waitUntil(async () => /graphics context was lost/.test(await t.status()), changePatienceMs,
         "the page to say that the context was lost");
     // While the context is lost nothing is drawn: 30 animation frames draw no frame.
     const drawnWhileLost = await t.page.evaluate(() => new Promise((resolve) => {
@@ -1191,19 +1208,19 @@ pageCase("context-loss", async (t) => {
     await t.page.evaluate(() => window.loseContext.restoreContext());
     // The page starts the program again in a new document.
     await drawsInANewDocument(t, "the program to start again");
-    await t.framesDrawn(20, 20000, "20 frames after the restart");
+    await t.framesDrawn(20, startPatienceMs, "20 frames after the restart");
     await t.showsItsFrame();
     await t.saysItRuns();
     t.quiet();
     await t.page.keyboard.press("Escape");
-    await waitUntil(async () => endedWithZero.test(await t.status()), 10000,
+    await waitUntil(async () => endedWithZero.test(await t.status()), changePatienceMs,
         "Escape to end the program");
 });
 
 // The program ignores every key but Escape, so the browser keeps those keys' own actions:
 // Tab and Shift+Tab move the focus off the page, Space scrolls.
 pageCase("keys-stay-the-browsers", async (t) => {
-    await t.framesDrawn(1, 20000, "a frame");
+    await t.firstFrame();
     await t.page.evaluate(() => {
         window.cancelledKeys = [];
         window.addEventListener("keydown", (event) => {
