@@ -37,7 +37,8 @@ project_version() {
 
 # The time that every file of a download carries, as Debian's reproducible builds have it
 # (SOURCE_DATE_EPOCH): the one given, or the last commit's, or, in a source archive without
-# .git, the day of the version's entry in CHANGELOG.md. Stops when there is none of these.
+# .git, the day of the version's entry in CHANGELOG.md, or, for a version not released yet, the
+# newest time of the archive's files.
 source_date_epoch() {
     local root version day
     root=$(repo_root)
@@ -48,8 +49,14 @@ source_date_epoch() {
     else
         version=$(project_version)
         day=$(sed -nE "s/^## \[${version//./\\.}\] - ([0-9]{4}-[0-9]{2}-[0-9]{2})\b.*/\1/p" "$root/CHANGELOG.md" | head -n 1)
-        [ -n "$day" ] || die "no time for the downloads: no git history here, and CHANGELOG.md dates no $version; set SOURCE_DATE_EPOCH"
-        date -u -d "$day" +%s
+        if [ -n "$day" ]; then
+            date -u -d "$day" +%s
+        else
+            # A version not released yet, from a source archive: the newest of its files' times,
+            # which git archive sets to its commit's (what a build makes, or npm, is not a source).
+            find "$root" \( -path "$root/build" -o -path "$root/node_modules" \) -prune -o -type f \
+                -printf '%T@\n' | sort -n | tail -n 1 | cut -d . -f 1
+        fi
     fi
 }
 
