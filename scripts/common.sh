@@ -1,5 +1,5 @@
 # Shared by the scripts in this folder: messages, package installation and running a workflow
-# preset. Sourced, not run; the package lists are for the scripts that source it.
+# preset. Sourced, not run; the packages of each build are in cmake/packages.txt.
 # shellcheck shell=bash
 
 step() { printf '==> %s\n' "$*"; }
@@ -282,25 +282,61 @@ install_browsers() {
     done
 }
 
-# What building the program needs; on Linux also librsvg's rsvg-convert, which draws the
-# 256 by 256 icon from its SVG.
-# shellcheck disable=SC2034 # used by the scripts that source this file
-BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
-    libgl1-mesa-dri libglx-mesa0 librsvg2-bin)
-# What the web build needs besides node. The pinned closure compiler's native build is for
-# x86-64 only; elsewhere it runs its Java build, which needs a Java runtime. With it the page is
-# the same on every machine.
-# shellcheck disable=SC2034
-WEB_BUILD_PACKAGES=(emscripten cmake make)
-[ "$(uname -m)" = x86_64 ] || WEB_BUILD_PACKAGES+=(default-jre-headless)
-# What CPack's Debian package needs besides the build: dpkg-shlibdeps for its dependencies, and
-# file, with which CPack finds the binaries to ask it about.
-# shellcheck disable=SC2034
-PACKAGE_PACKAGES=(dpkg-dev file)
-# What tools/on-virtual-display, which shows the program on a virtual display for the
-# scripts, needs besides: X11 with XTest, libpng for its PNG, and Xvfb.
-# shellcheck disable=SC2034
-DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev libpng-dev xvfb)
+# The package list, cmake/packages.txt: each build's, each test group's and each script's Debian
+# packages, which configure's messages name too.
+PACKAGE_LIST=$(repo_root)/cmake/packages.txt
+
+# packages_of NAME...: the packages that the list gives NAME (a build, a test group or a script),
+# one a line, each once, those of another architecture left out. Stops on a name it lacks.
+packages_of() {
+    awk -v arch="$(uname -m)" -v wanted=" $* " '
+        /^(build|group|script) [a-z0-9-]+:/ {
+            name = substr($2, 1, length($2) - 1)
+            if (index(wanted, " " name " ") == 0) next
+            listed[name] = 1
+            for (i = 3; i <= NF; i++) {
+                package = $i
+                if (split(package, parts, "@!") == 2) {
+                    if (parts[2] == arch) continue
+                    package = parts[1]
+                } else if (split(package, parts, "@") == 2) {
+                    if (parts[2] != arch) continue
+                    package = parts[1]
+                }
+                if (!seen[package]++) print package
+            }
+        }
+        END {
+            n = split(wanted, names, " ")
+            for (i = 1; i <= n; i++) if (!(names[i] in listed)) missing = missing " " names[i]
+            if (missing != "") { print "error: " FILENAME " lists no" missing > "/dev/stderr"; exit 1 }
+        }' "$PACKAGE_LIST"
+}
+
+# package_names KIND: the names of the list's builds, test groups or scripts (build, group,
+# script), one a line.
+package_names() {
+    sed -nE "s/^$1 ([a-z0-9-]+):.*/\1/p" "$PACKAGE_LIST"
+}
+
+# install_for NAME...: installs what the list gives each NAME. nodejs, chromium and firefox-esr
+# go through install_browsers, which takes the machine's own node and browsers where it has them.
+install_for() {
+    local listed packages=() engines=() node="" package
+    listed=$(packages_of "$@") || exit 1
+    for package in $listed; do
+        case $package in
+            nodejs) node=1 ;;
+            chromium) engines+=(chromium) ;;
+            firefox-esr) engines+=(firefox) ;;
+            *) packages+=("$package") ;;
+        esac
+    done
+    [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
+    if [ -n "$node" ] || [ ${#engines[@]} -gt 0 ]; then
+        install_browsers "${engines[@]}"
+    fi
+}
 
 # run_workflow SOURCE NAME: runs the steps of the workflow preset NAME of SOURCE/CMakePresets.json
 # one by one, each with its own tool (cmake, ctest, cpack), and trusts each tool's own exit
