@@ -1,5 +1,5 @@
 # Shared by the scripts in this folder: messages, package installation and running a workflow
-# preset. Sourced, not run; the package lists are for the scripts that source it.
+# preset. Sourced, not run; the packages of each build are in cmake/packages.txt.
 # shellcheck shell=bash
 
 step() { printf '==> %s\n' "$*"; }
@@ -289,32 +289,71 @@ install_browsers() {
     done
 }
 
-# What building the program needs; on Linux also librsvg's rsvg-convert, which draws the
-# 256 by 256 icon from its SVG.
-# shellcheck disable=SC2034 # used by the scripts that source this file
-BUILD_PACKAGES=(g++ make cmake pkg-config freeglut3-dev libgl-dev libglu1-mesa-dev
-    libgl1-mesa-dri libglx-mesa0 librsvg2-bin)
-# What the web build needs besides node. The pinned closure compiler's native build is for
-# x86-64 only; elsewhere it runs its Java build, which needs a Java runtime. With it the page is
-# the same on every machine.
-# shellcheck disable=SC2034
-WEB_BUILD_PACKAGES=(emscripten cmake make)
-[ "$(uname -m)" = x86_64 ] || WEB_BUILD_PACKAGES+=(default-jre-headless)
-# What CPack's Debian package needs besides the build: dpkg-shlibdeps for its dependencies, and
-# file, with which CPack finds the binaries to ask it about.
-# shellcheck disable=SC2034
-PACKAGE_PACKAGES=(dpkg-dev file)
-# What tools/on-virtual-display, which shows the program on a virtual display for the
-# scripts, needs besides: X11 with XTest, libpng for its PNG, and Xvfb.
-# shellcheck disable=SC2034
-DISPLAY_TOOL_PACKAGES=(libx11-dev libxtst-dev libpng-dev xvfb)
+# The package list, cmake/packages.txt: each build's, each test group's and each script's Debian
+# packages, which configure's messages name too.
+PACKAGE_LIST=$(repo_root)/cmake/packages.txt
+
+# packages_of NAME...: the packages that the list gives NAME (a build, a test group or a script),
+# one a line, each once, those of another architecture left out. Stops on a name it lacks.
+packages_of() {
+    awk -v arch="$(uname -m)" -v wanted=" $* " '
+        /^(build|group|script) [a-z0-9-]+:/ {
+            name = substr($2, 1, length($2) - 1)
+            if (index(wanted, " " name " ") == 0) next
+            listed[name] = 1
+            for (i = 3; i <= NF; i++) {
+                package = $i
+                if (split(package, parts, "@!") == 2) {
+                    if (parts[2] == arch) continue
+                    package = parts[1]
+                } else if (split(package, parts, "@") == 2) {
+                    if (parts[2] != arch) continue
+                    package = parts[1]
+                }
+                if (!seen[package]++) print package
+            }
+        }
+        END {
+            n = split(wanted, names, " ")
+            for (i = 1; i <= n; i++) if (!(names[i] in listed)) missing = missing " " names[i]
+            if (missing != "") { print "error: " FILENAME " lists no" missing > "/dev/stderr"; exit 1 }
+        }' "$PACKAGE_LIST"
+}
+
+# package_names KIND: the names of the list's builds, test groups or scripts (build, group,
+# script), one a line.
+package_names() {
+    sed -nE "s/^$1 ([a-z0-9-]+):.*/\1/p" "$PACKAGE_LIST"
+}
+
+# install_for NAME...: installs what the list gives each NAME. nodejs, chromium and firefox-esr
+# go through install_browsers, which takes the machine's own node and browsers where it has them.
+install_for() {
+    local listed packages=() engines=() node="" package
+    listed=$(packages_of "$@") || exit 1
+    for package in $listed; do
+        case $package in
+            nodejs) node=1 ;;
+            chromium) engines+=(chromium) ;;
+            firefox-esr) engines+=(firefox) ;;
+            *) packages+=("$package") ;;
+        esac
+    done
+    [ ${#packages[@]} -eq 0 ] || install_packages "${packages[@]}"
+    if [ -n "$node" ] || [ ${#engines[@]} -gt 0 ]; then
+        install_browsers "${engines[@]}"
+    fi
+}
 
 # run_workflow SOURCE NAME: runs the steps of the workflow preset NAME of SOURCE/CMakePresets.json
 # one by one, each with its own tool (cmake, ctest, cpack), and trusts each tool's own exit
 # status. Not `cmake --workflow`: CMake 3.25's returns 0 when its test step's ctest is killed by
-# a signal, which would pass a killed test run as green.
+# a signal, which would pass a killed test run as green. The tests run as many at a time as
+# their test preset says (its hidden base, the one place that says it), or CTEST_PARALLEL_LEVEL
+# where it is set: ctest itself lets a preset's number win over that variable.
 run_workflow() {
-    local source=$1 name=$2 steps type preset status
+    local source=$1 name=$2 steps type preset status jobs=()
+    [ -z "${CTEST_PARALLEL_LEVEL:-}" ] || jobs=(-j "$CTEST_PARALLEL_LEVEL")
     steps=$(cmake -DPRESETS="$source/CMakePresets.json" -DWORKFLOW="$name" \
         -P "$(repo_root)/cmake/workflow-steps.cmake") || return 1
     while read -r -u 3 type preset; do
@@ -322,8 +361,7 @@ run_workflow() {
         case $type in
             configure) (cd "$source" && cmake --preset "$preset") || status=$? ;;
             build) (cd "$source" && cmake --build --preset "$preset") || status=$? ;;
-            test) (cd "$source" && ctest --preset "$preset" -j "${CTEST_PARALLEL_LEVEL:-4}") \
-                || status=$? ;;
+            test) (cd "$source" && ctest --preset "$preset" "${jobs[@]}") || status=$? ;;
             package) (cd "$source" && cpack --preset "$preset") || status=$? ;;
             *) printf 'error: the workflow %s has a step of unknown type %s\n' "$name" "$type"; return 1 ;;
         esac
@@ -336,8 +374,9 @@ run_workflow() {
 }
 
 # workflow NAME [--show]: runs the workflow preset NAME of CMakePresets.json (configure, build,
-# and test or package where it has them), as many jobs at a time as there are cores. Its output
-# goes to build/NAME.log; it is shown as it comes with --show, and otherwise when it fails.
+# and test or package where it has them), building with as many jobs at a time as there are
+# cores. Its output goes to build/NAME.log; it is shown as it comes with --show, and otherwise
+# when it fails.
 workflow() {
     local name=$1 show=${2:-} root
     require_cmake
@@ -346,7 +385,6 @@ workflow() {
     mkdir -p "$root/build"
     local log="$root/build/$name.log"
     export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
-    export CTEST_PARALLEL_LEVEL=${CTEST_PARALLEL_LEVEL:-$(nproc)}
     if [ "$show" = --show ]; then
         run_workflow "$root" "$name" 2>&1 | tee "$log" \
             || die "the workflow $name failed (its output is above and in $log)"

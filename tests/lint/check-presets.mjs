@@ -1,7 +1,10 @@
 // The builds' orchestration: every workflow preset of CMakePresets.json builds and tests in its
 // own build only (each step's preset belongs to the workflow's configure preset, so its tests run
 // in its own folder and report their own counts), a sanitizer build's workflow requires its
-// canary, and scripts/test runs every workflow that has a test step.
+// canary, and scripts/test runs every workflow that has a test step, each of a build that requires
+// every test group (a preset that leaves groups out, as a contributor's does, is for running by
+// hand). Test parallelism is set in one test preset, which every other inherits, and no two
+// configure presets build in the same folder.
 // Usage: node check-presets.mjs REPOSITORY_ROOT
 import fs from "node:fs";
 import path from "node:path";
@@ -102,8 +105,54 @@ for (const name of tested) {
     }
 }
 for (const name of run) {
-    if (!(presets.workflowPresets ?? []).some((w) => w.name === name)) {
+    const workflow = (presets.workflowPresets ?? []).find((w) => w.name === name);
+    if (!workflow) {
         failures.push(`scripts/test runs the workflow ${name}, which CMakePresets.json lacks`);
+        continue;
+    }
+    // A run that reports green must have run every group: its build stops at configure where a
+    // group's packages are missing.
+    const build = workflow.steps[0]?.name;
+    if (tested.includes(name) && cacheVariable(build, "SPINNING_TRIANGLE_REQUIRE_ALL_TESTS") !== "ON") {
+        failures.push(`scripts/test runs the workflow ${name}, whose build ${build} does not ` +
+            "require every test group (SPINNING_TRIANGLE_REQUIRE_ALL_TESTS), so a missing group " +
+            "would pass unseen");
+    }
+}
+
+// How many tests run at a time is said once: in one test preset, which the others inherit.
+const jobsSetters = (presets.testPresets ?? []).filter((p) => p.execution?.jobs !== undefined);
+if (jobsSetters.length > 1) {
+    failures.push(`test parallelism is set in ${jobsSetters.length} test presets ` +
+        `(${jobsSetters.map((p) => p.name).join(", ")}), not once in the one the others inherit`);
+}
+if (jobsSetters.length > 0) {
+    for (const preset of presets.testPresets ?? []) {
+        if (!preset.hidden && testSetting(preset, ["execution", "jobs"]) === undefined) {
+            failures.push(`the test preset ${preset.name} inherits no execution.jobs from ` +
+                `${jobsSetters[0].name}, so it runs its tests one at a time`);
+        }
+    }
+}
+
+// Each configure preset builds in a folder of its own: two in one would overwrite each other's
+// cache.
+const folders = new Map();
+const configureTable = byName("configurePresets");
+for (const preset of presets.configurePresets ?? []) {
+    if (preset.hidden) {
+        continue;
+    }
+    const folder = inherited(configureTable, preset, (p) => p.binaryDir)
+        ?.replaceAll("${presetName}", preset.name);
+    if (folder === undefined) {
+        continue;
+    }
+    if (folders.has(folder)) {
+        failures.push(`the configure presets ${folders.get(folder)} and ${preset.name} both build ` +
+            `in ${folder}`);
+    } else {
+        folders.set(folder, preset.name);
     }
 }
 if (failures.length > 0) {
