@@ -71,8 +71,27 @@ function testSetting(preset, keys) {
     return inherited(kinds.test, preset, (p) => keys.reduce((v, k) => v?.[k], p));
 }
 
-// A sanitizer build's workflow requires its canary: a test step that runs only the canary and
-// fails when there is none (noTestsAction), so a build that has lost its sanitizer fails.
+// The sanitizer canaries that tests/canaries/CMakeLists.txt adds
+// (add_test(NAME Canary.sanitizer-...)): a canary step's filter must let one of them through, or
+// its step runs nothing and, with noTestsAction, fails for want of a test in every build, the
+// sanitized one too.
+const canariesFile = path.join(root, "tests", "canaries", "CMakeLists.txt");
+const sanitizerCanaries = fs.existsSync(canariesFile)
+    ? [...fs.readFileSync(canariesFile, "utf8")
+        .matchAll(/add_test\(NAME (Canary\.sanitizer-[\w-]+)/g)].map((m) => m[1])
+    : [];
+// Whether a test preset's name filter lets the test `name` through (CTest's filters are regular
+// expressions, which JavaScript's read alike for the names here).
+function runsTest(preset, name) {
+    const include = testSetting(preset, ["filter", "include", "name"]);
+    const exclude = testSetting(preset, ["filter", "exclude", "name"]);
+    return (include === undefined || new RegExp(include).test(name))
+        && (exclude === undefined || !new RegExp(exclude).test(name));
+}
+
+// A sanitizer build's workflow requires its canary: a test step that runs only the canary, one
+// that is there, and fails when there is none (noTestsAction), so a build that has lost its
+// sanitizer fails.
 for (const workflow of presets.workflowPresets ?? []) {
     const [first, ...rest] = workflow.steps;
     if (cacheVariable(first?.name, "SPINNING_TRIANGLE_SANITIZE") !== "ON") {
@@ -86,6 +105,16 @@ for (const workflow of presets.workflowPresets ?? []) {
     if (!guarded) {
         failures.push(`the workflow ${workflow.name} builds with the sanitizers but has no test ` +
             "step that requires the sanitizer canary");
+    }
+    for (const step of rest.filter((s) => s.type === "test")) {
+        const preset = kinds.test.get(step.name);
+        const filter = testSetting(preset, ["filter", "include", "name"]) ?? "";
+        if (/Canary\\?\.sanitizer/.test(filter)
+            && !sanitizerCanaries.some((name) => runsTest(preset, name))) {
+            failures.push(`the workflow ${workflow.name}: its canary step ${step.name} runs no ` +
+                `sanitizer canary of tests/canaries/CMakeLists.txt (${sanitizerCanaries.join(", ") ||
+                    "none there"})`);
+        }
     }
 }
 

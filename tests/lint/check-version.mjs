@@ -1,8 +1,10 @@
 // One version: it is written once, in the top CMakeLists.txt (project(... VERSION X)), and what
 // cannot take it from there agrees: vcpkg.json (read by vcpkg before CMake runs) says the same,
 // and CHANGELOG.md releases no newer one. The .deb, the zip's name, the manual page, the Debian
-// changelog and the page's notices take it from CMake.
+// changelog and the page's notices take it from CMake; the Debian changelog that configure makes
+// from CHANGELOG.md begins with it.
 // Usage: node check-version.mjs REPOSITORY_ROOT
+import { spawnSync } from "node:child_process";
 import fs from "node:fs";
 import path from "node:path";
 
@@ -48,6 +50,19 @@ for (const [line, name, rest] of headings) {
     if (name !== "Unreleased" && !/^ - \d{4}-\d{2}-\d{2}$/.test(rest)) {
         failures.push(`CHANGELOG.md: "${line}" has no date (## [X] - YYYY-MM-DD)`);
     }
+}
+// The Debian changelog, as configure makes it (packaging/CMakeLists.txt runs the converter with
+// the version, reading CHANGELOG.md twice): its newest entry is of the version, released or not.
+const converter = path.join(root, "packaging", "debian-changelog.awk");
+const debian = spawnSync("awk", ["-v", `version=${version}`, "-v", "unreleased_date=2000-01-01",
+    "-v", "maintainer=Lint <lint@example.org>", "-f", converter, path.join(root, "CHANGELOG.md"),
+    path.join(root, "CHANGELOG.md")], { encoding: "utf8" });
+const debianVersion = debian.stdout?.match(/^spinning-triangle \(([^)]*)\) /)?.[1];
+if (debian.status !== 0) {
+    failures.push(`packaging/debian-changelog.awk failed (status ${debian.status}): ${debian.stderr}`);
+} else if (debianVersion !== version) {
+    failures.push(`the Debian changelog says ${debianVersion ?? "no version"}, CMakeLists.txt ` +
+        `${version}: ${debian.stdout.split("\n")[0]}`);
 }
 if (failures.length > 0) {
     console.error(failures.map((f) => `FAIL: ${f}`).join("\n"));
