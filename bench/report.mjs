@@ -115,8 +115,19 @@ export function printWaits(runs) {
 }
 
 // A long run of each: what it holds after warming up and at the end, and the frames it drew.
-// `runs` is { NAME: { what, unit, start, end, frames, minutes } }.
+// `runs` is { NAME: { what, unit, start, end, frames, minutes } }. A run of less than a minute,
+// or one without both readings (the frame counter writes -1 for a warm reading it never took, a
+// run that did not last 10 s), has no growth to show: it is refused, never a figure.
 export function printSoak(heading, runs) {
+    for (const [name, r] of Object.entries(runs)) {
+        if (!(r.minutes >= 1)) {
+            throw new Error(`the long run of the ${name} lasted ${r.minutes} minutes, not one or more`);
+        }
+        if (!(r.start >= 0) || !(r.end >= 0)) {
+            throw new Error(`the long run of the ${name} has no reading after warming up or at ` +
+                `its end (${r.start}, ${r.end})`);
+        }
+    }
     console.log(heading);
     console.log("");
     console.log("| run | measure | after 10 s | at the end | growth | frames drawn |");
@@ -127,8 +138,9 @@ export function printSoak(heading, runs) {
     }
 }
 
-// The frame counter's file of a desktop run, as printSoak takes it.
-function readDesktopSoak(file, minutes) {
+// The frame counter's file of a desktop run, as printSoak takes it: its warm and end readings of
+// the resident memory, not its peak.
+export function readDesktopSoak(file, minutes) {
     const v = Object.fromEntries(fs.readFileSync(file, "utf8").split("\n").filter(Boolean)
         .map((line) => [line.split(" ")[0], line.slice(line.indexOf(" ") + 1)]));
     return { what: "resident memory", unit: "KiB", start: Number(v.warm_rss_kb),

@@ -1,9 +1,15 @@
 // The benchmarks' reporter (bench/report.mjs): its median and quartiles, and the ratio column,
-// which is the median of the ratios within each round, not the ratio of the medians.
+// which is the median of the ratios within each round, not the ratio of the medians; a long run's
+// growth, from the frame counter's warm and end readings (not its peak), and no figure at all for
+// a run of no minutes or one that never took its warm reading.
 // Usage: node report_test.mjs
 import assert from "node:assert/strict";
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
 import { test } from "node:test";
-import { median, printSoak, printTable, printWaits, quantile } from "../../bench/report.mjs";
+import { median, printSoak, printTable, printWaits, quantile, readDesktopSoak }
+    from "../../bench/report.mjs";
 
 // Numbers of different lengths among them: sorted as text, 10 would come before 2.
 test("the median of an odd and of an even count, in any order", () => {
@@ -54,6 +60,33 @@ test("a long run's growth is its end less its reading after warming up", (t) => 
     printSoak("heading", { page: { what: "JS heap", unit: "MiB", start: 12, end: 12.5, frames: 900,
         minutes: 2 } });
     assert.equal(lines.at(-1), "| page, 2 min | JS heap, MiB | 12.0 | 12.5 | 0.500 | 900 |");
+});
+
+test("a desktop run's growth is its end reading less its warm one, not its peak", (t) => {
+    const folder = fs.mkdtempSync(path.join(os.tmpdir(), "report-test-"));
+    t.after(() => fs.rmSync(folder, { recursive: true, force: true }));
+    const file = path.join(folder, "soak.counter");
+    // As bench/frame_counter.cpp writes it; the peak and the warm reading differ from each other
+    // and from the end, so that a reader that takes one for another shows another growth.
+    fs.writeFileSync(file, "swaps 3600\nfirst_swap_ns 1\nlast_swap_ns 2\nmax_rss_kb 9000\n" +
+        "warm_rss_kb 4000\nend_rss_kb 4250\nrenderer llvmpipe (LLVM 15.0.6, 256 bits)\n");
+    const lines = [];
+    t.mock.method(console, "log", (line) => lines.push(line));
+    printSoak("heading", { "desktop program": readDesktopSoak(file, 3) });
+    assert.equal(lines.at(-1),
+        "| desktop program, 3 min | resident memory, KiB | 4000 | 4250 | 250 | 3600 |");
+});
+
+test("a long run of no minutes, or without a reading, is refused", () => {
+    const run = { what: "JS heap", unit: "MiB", start: 12, end: 12.5, frames: 900, minutes: 2 };
+    for (const [fault, changed, says] of [
+        ["no minutes", { minutes: 0 }, /lasted 0 minutes/],
+        ["minutes that are no number", { minutes: undefined }, /lasted undefined minutes/],
+        ["no warm reading (the counter's -1)", { start: -1 }, /no reading after warming up/],
+        ["no end reading", { end: Number.NaN }, /no reading after warming up or at its end/],
+    ]) {
+        assert.throws(() => printSoak("heading", { page: { ...run, ...changed } }), says, fault);
+    }
 });
 
 test("the wait for a wrong picture: each fault's row of medians over its rounds", (t) => {
