@@ -3,13 +3,16 @@
 // WRONG_PICTURE=blue-background clears to blue. The waits for a picture must call either one
 // wrong after six pictures that show no angle (the tools group), and scripts/bench times them at
 // it. WRONG_PICTURE=late-first-frame is no fault but a slow start: the window shows nothing, the
-// same picture all along, for its first two seconds, which the waits must sit out.
+// same picture all along, for its first two seconds, which the waits must sit out; as it lets
+// the first frame through it says on stderr how many it held back, so that the test of the waits
+// can tell that the start was slow (a stand-in that held none back would test nothing).
 #include <GL/gl.h>
 #include <GL/glx.h>
 #include <dlfcn.h>
 
 #include <chrono>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,9 +53,17 @@ extern "C" void glXSwapBuffers(Display* dpy, GLXDrawable drawable)
 {
     static const auto next = real<void (*)(Display*, GLXDrawable)>("glXSwapBuffers");
     static const auto firstSwap = std::chrono::steady_clock::now();
-    if (planted("late-first-frame") &&
-        std::chrono::steady_clock::now() - firstSwap < std::chrono::seconds(2)) {
-        return;
+    static long heldBack = 0;
+    if (planted("late-first-frame")) {
+        if (std::chrono::steady_clock::now() - firstSwap < std::chrono::seconds(2)) {
+            ++heldBack;
+            return;
+        }
+        if (heldBack > 0) {
+            std::fprintf(stderr, "wrong-picture: late-first-frame held back the first %ld frames\n",
+                         heldBack);
+            heldBack = 0;
+        }
     }
     next(dpy, drawable);
 }

@@ -2,7 +2,9 @@
 // programs (small shell commands) in place of the real one: what on-virtual-display passes on
 // when the program it shows ends early, by itself or by a signal, and in which words; what
 // judge-picture accepts and rejects; and the harness's own verdicts, each of which must reject
-// the stand-in that breaks it as surely as it accepts the one that keeps it.
+// the stand-in that breaks it as surely as it accepts the one that keeps it. Each stand-in is
+// checked to do its one thing (its status and output; the slow start's frames held back), so
+// that one that no longer does fails its test instead of passing it untested.
 #include "support/program_on_display.h"
 
 #include "support/artefacts.h"
@@ -150,9 +152,15 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- The harness's verdicts ----------------------------------------------------------------
 
+// Each stand-in does one thing, which the case says (its status as a shell reports it, and all it
+// prints on each stream) and the test checks of it, apart from the verdicts: a stand-in that no
+// longer does its thing fails here, rather than passing a verdict it no longer tests.
 struct Verdict {
     const char* name;
     const char* script; // the stand-in
+    int status;         // the stand-in's status, as a shell reports it
+    const char* out;    // all it prints on stdout
+    const char* err;    // all it prints on stderr
     bool silent;        // what endedSilentlyWithZero must say of it
     bool refused;       // what refusedWithAMessage must say of it
 };
@@ -178,17 +186,23 @@ TEST_P(Verdicts, TellAStandInThatKeepsThePromiseFromOneThatBreaksIt)
         } else {
             EXPECT_EQ(bool(refusedWithAMessage()), c.refused) << "the refusal check";
         }
+        const auto status = program_->waitForExit(60s);
+        ASSERT_TRUE(status) << "the stand-in did not end";
+        EXPECT_EQ(shellStatus(*status), c.status) << "the stand-in's own status";
+        EXPECT_EQ(program_->stdoutText(), c.out) << "the stand-in's own stdout";
+        EXPECT_EQ(program_->stderrText(), c.err) << "the stand-in's own stderr";
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Harness, Verdicts,
-    testing::Values(Verdict{"SilentZero", "exit 0", true, false},
-                    Verdict{"ZeroWithStderr", "echo a line >&2; exit 0", false, false},
-                    Verdict{"ZeroWithStdout", "echo a line; exit 0", false, false},
-                    Verdict{"ThreeSilently", "exit 3", false, false},
-                    Verdict{"ThreeWithAMessage", "echo cannot >&2; exit 3", false, true},
-                    Verdict{"Crash", "kill -SEGV $$", false, false}),
+    testing::Values(
+        Verdict{"SilentZero", "exit 0", 0, "", "", true, false},
+        Verdict{"ZeroWithStderr", "echo a line >&2; exit 0", 0, "", "a line\n", false, false},
+        Verdict{"ZeroWithStdout", "echo a line; exit 0", 0, "a line\n", "", false, false},
+        Verdict{"ThreeSilently", "exit 3", 3, "", "", false, false},
+        Verdict{"ThreeWithAMessage", "echo cannot >&2; exit 3", 3, "", "cannot\n", false, true},
+        Verdict{"Crash", "kill -SEGV $$", 128 + 11, "", "", false, false}),
     [](const testing::TestParamInfo<Verdict>& info) { return std::string(info.param.name); });
 
 class HarnessLaunch : public ProgramOnDisplay {
@@ -271,6 +285,11 @@ TEST_P(Waits, CallAWrongPictureWrongOnTheSixthPictureWithoutAnAngle)
     if (!c.wrong) {
         EXPECT_TRUE(launched);
         EXPECT_EQ(describe(pictureWait_.end), describe(PictureWait::End::Seen));
+        // The start was slow: the stand-in held frames back before the first it let through.
+        const bool heldBack =
+            program_->stderrText().find("wrong-picture: late-first-frame held back the first ") !=
+            std::string::npos;
+        EXPECT_EQ(heldBack, std::string(c.fault) == "late-first-frame") << program_->stderrText();
         return;
     }
     EXPECT_FALSE(launched) << "a wrong picture passed as the triangle";
