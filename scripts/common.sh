@@ -185,13 +185,16 @@ show_progress() {
 # (on a freshly booted machine unattended-upgrades may hold them for minutes).
 APT_LOCK_WAIT=600
 
-# The processes that hold one of apt's or dpkg's locks now, as "PID (COMMAND)", from /proc/locks,
-# which anyone may read. apt takes fcntl locks, which that file lists by device and inode.
+# apt's and dpkg's locks: dpkg's frontend lock and its own, the package lists', the downloads'.
+APT_LOCK_FILES=(/var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock
+    /var/cache/apt/archives/lock)
+
+# The processes that hold one of APT_LOCK_FILES now, as "PID (COMMAND)", from /proc/locks, which
+# anyone may read. apt takes fcntl locks, which that file lists by device and inode.
 apt_lock_holders() {
     [ -r /proc/locks ] || return 0
     local file dev inode key pid
-    for file in /var/lib/dpkg/lock-frontend /var/lib/dpkg/lock /var/lib/apt/lists/lock \
-        /var/cache/apt/archives/lock; do
+    for file in "${APT_LOCK_FILES[@]}"; do
         read -r dev inode < <(stat -c '%D %i' "$file" 2>/dev/null) || continue
         dev=$((16#$dev))
         # /proc/locks writes the device as major:minor in hex, the kernel's split of its number.
