@@ -187,7 +187,9 @@ TEST_P(Verdicts, TellAStandInThatKeepsThePromiseFromOneThatBreaksIt)
             EXPECT_EQ(bool(refusedWithAMessage()), c.refused) << "the refusal check";
         }
         const auto status = program_->waitForExit(60s);
-        ASSERT_TRUE(status) << "the stand-in did not end";
+        if (!status) {
+            FAIL() << "the stand-in did not end";
+        }
         EXPECT_EQ(shellStatus(*status), c.status) << "the stand-in's own status";
         EXPECT_EQ(program_->stdoutText(), c.out) << "the stand-in's own stdout";
         EXPECT_EQ(program_->stderrText(), c.err) << "the stand-in's own stderr";
