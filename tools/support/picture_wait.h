@@ -9,11 +9,12 @@
 #include <X11/Xlib.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <string>
 
 struct PictureWait {
-    enum class End {
+    enum class End : std::uint8_t {
         Seen,         // the picture waited for
         ProgramEnded, // the program ended first
         AnglelessRun, // six different pictures in a row that show no angle at all
