@@ -1,8 +1,11 @@
 // dist/ as visitors get it: no comment of the developers' in any file, the program's JavaScript
 // minified, and everything the page loads together within the page's budget, gzipped as a server
-// sends it; beside it, the notices of what it ships (NOTICES.txt, the project's licence and the
-// toolchain's, of this version), which no page asks for, so they are not counted.
-// Usage: node check-dist.mjs DIST VERSION
+// sends it; beside it, the notices of what it ships (NOTICES.txt), which no page asks for, so they
+// are not counted. The notices as a reader finds them: of this version, the project's LICENSE
+// whole, the toolchain named with its version, the copyright lines of what it builds into the
+// program (Emscripten's runtime, musl) and, after them, the permission notice of their MIT
+// licence, whole; no @NAME@ of configure's left unfilled.
+// Usage: node check-dist.mjs DIST VERSION LICENSE
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
@@ -13,14 +16,27 @@ const budgetBytes = 22528;
 const failures = [];
 let gzipped = 0;
 const version = process.argv[3];
+const license = fs.readFileSync(process.argv[4], "utf8").trim();
+// The MIT licence's permission notice and disclaimer: the LICENSE less its title and copyright.
+const permission = license.slice(license.indexOf("Permission is hereby granted"));
 const notices = "NOTICES.txt";
 const noticeText = fs.existsSync(path.join(dist, notices))
     ? fs.readFileSync(path.join(dist, notices), "utf8") : "";
 for (const [words, what] of [[`spinning-triangle ${version},`, "the project's version"],
-    ["MIT License", "the project's licence"], ["The Emscripten Authors", "the toolchain's notice"]]) {
-    if (!noticeText.includes(words)) {
-        failures.push(`${notices} does not hold ${what} ("${words}")`);
+    [license, "the project's LICENSE, whole"], [/Emscripten \d+\.\d+\.\d+/, "the toolchain's version"],
+    [/^Copyright .*The Emscripten Authors$/m, "Emscripten's copyright"],
+    [/^Copyright .*\(musl\)$/m, "musl's copyright"]]) {
+    if (typeof words === "string" ? !noticeText.includes(words) : !words.test(noticeText)) {
+        failures.push(`${notices} does not hold ${what} ("${String(words).slice(0, 60)}")`);
     }
+}
+const lastCopyright = noticeText.lastIndexOf("\nCopyright ");
+if (lastCopyright < 0 || !noticeText.slice(lastCopyright).includes(permission)) {
+    failures.push(`${notices} has no MIT permission notice, whole, after the toolchain's copyright lines`);
+}
+const unfilled = noticeText.match(/@[A-Z_]+@/g);
+if (unfilled) {
+    failures.push(`${notices} holds what configure left unfilled: ${unfilled.join(" ")}`);
 }
 for (const name of fs.readdirSync(dist).filter((n) => n !== notices)) {
     const bytes = fs.readFileSync(path.join(dist, name));

@@ -2,7 +2,12 @@
 // the Linux build: its window, its picture, the keyboard and a close request.
 #include "support/program_on_display.h"
 
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -124,6 +129,47 @@ TEST_F(WindowsProgram, CloseRequestEndsWithZero)
     ASSERT_TRUE(launch());
     ASSERT_TRUE(stillTurning());
     requestClose(x_, window_);
+    EXPECT_TRUE(endedSilentlyWithZero());
+}
+
+// The program's output files are the test's, though wine runs without TMPDIR: made in the test's
+// TMPDIR (or /tmp where it has none) and without a name there, so that nothing of them stays in
+// /tmp however the test ends. Seen from outside, in /proc: the standard output and error of every
+// process of the Windows program.
+TEST_F(WindowsProgram, WritesItsOutputToNamelessFilesInTheTestsTmpdir)
+{
+    ASSERT_TRUE(launch());
+    namespace fs = std::filesystem;
+    const char* tmpdir = std::getenv("TMPDIR");
+    const fs::path folder = fs::canonical(tmpdir != nullptr && *tmpdir != '\0' ? tmpdir : "/tmp");
+    const std::string deleted = " (deleted)";
+    int processes = 0;
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        // The program's processes in this test's prefix: another build's wine tests may run too.
+        std::ifstream cmdline(entry.path() / "cmdline");
+        const std::string words{std::istreambuf_iterator<char>(cmdline), {}};
+        std::ifstream environ(entry.path() / "environ");
+        const std::string variables{std::istreambuf_iterator<char>(environ), {}};
+        if (words.find("spinning-triangle.exe") == std::string::npos ||
+            words.find("run-and-report") != std::string::npos ||
+            variables.find(std::string("WINEPREFIX=" WINE_PREFIX) + '\0') == std::string::npos) {
+            continue;
+        }
+        ++processes;
+        for (const char* fd : {"1", "2"}) {
+            std::error_code error;
+            const std::string target = fs::read_symlink(entry.path() / "fd" / fd, error).string();
+            const bool nameless =
+                target.size() > deleted.size() &&
+                target.compare(target.size() - deleted.size(), deleted.size(), deleted) == 0;
+            EXPECT_TRUE(nameless && fs::path(target).parent_path() == folder)
+                << entry.path().filename().string() << "'s descriptor " << fd << " is "
+                << (error ? error.message() : target) << ", not a file without a name in "
+                << folder.string();
+        }
+    }
+    EXPECT_GT(processes, 0) << "no process of spinning-triangle.exe";
+    pressEscape();
     EXPECT_TRUE(endedSilentlyWithZero());
 }
 
