@@ -316,7 +316,8 @@ class PageTest {
     // sideways in any of them.
     async statesShown() {
         const shown = await this.view.evaluate(() => window.statesShown);
-        const moved = (key) => shown.filter((s) => s[key] !== shown[0][key])
+        // Less than a pixel is no move: a scrolled page's positions are off by rounding.
+        const moved = (key) => shown.filter((s) => Math.abs(s[key] - shown[0][key]) >= 1)
             .map((s) => `${s[key] - shown[0][key]} px at "${s.status}"`);
         assert.deepEqual(moved("statusTop"), [], "the status line moved");
         assert.deepEqual(moved("controlTop"), [], "the control moved");
@@ -397,7 +398,7 @@ async function endsAndDrawsNoMore(t, end, what) {
 
 // The faults of a broken deployment, for the server to plant: `damage` maps a file's name to
 // "missing" (404), "zeroed" (whole, but its second half overwritten with zeros) or "dropped" (its
-// first half sent, then the connection dropped, as a train's goes in a tunnel). A module that
+// first half sent, then the connection dropped, as a train's does in a tunnel). A module that
 // arrives whole but cut off in the middle is not offered: Firefox 140 ESR (Debian 12 before its
 // security updates) went down whole when it compiled one as it streamed in, which no page can
 // report. `rewrite` maps a
@@ -414,9 +415,11 @@ function planting(damage = {}, rewrite = {}) {
             return bytes.fill(0, Math.floor(bytes.length / 2));
         }
         if (how === "dropped") {
+            // Each download of the file drops; a HEAD request, with no body to send, is answered.
             const bytes = fs.readFileSync(file);
-            return (response) => response.write(bytes.subarray(0, Math.floor(bytes.length / 2)),
-                () => response.socket.destroy());
+            return (response) => (response.req.method === "HEAD" ? response.end()
+                : response.write(bytes.subarray(0, Math.floor(bytes.length / 2)),
+                    () => response.socket.destroy()));
         }
         return rewrite[name]?.(fs.readFileSync(file, "utf8"));
     };
@@ -754,7 +757,8 @@ pageCase("warm-up-warms-webgl", { rewrite: { "warm-up.js": warmUpSeen }, inPage:
         constructor(...args) {
             super(...args);
             this.addEventListener("message", (event) =>
-                window.warmUpOrder.push(`the worker's answer, having asked for ${event.data.made}`));
+                window.warmUpOrder.push("the worker's answer, having asked for " +
+                    `${event.data.made.join(", ") || "no context"}`));
         }
     };
     const getContext = HTMLCanvasElement.prototype.getContext;
