@@ -1191,8 +1191,11 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
 pageCase("reduced-motion-across-reloads", { reducedMotion: true }, async (t) => {
     const waiting = { status: "Reduced motion is on, so the triangle waits for Start.",
         name: "An empty window until Start", hint: "hidden", control: "Start" };
-    await waitUntil(async () => (await t.state()).control === "Start", startPatienceMs,
-        "Start to be offered");
+    // The status line alone is polled: state() compares it with what a screen reader hears,
+    // which could be read a moment apart while the page changes them.
+    await waitUntil(async () => (await t.status()) === waiting.status, startPatienceMs,
+        "the page to wait for Start");
+    assert.deepEqual(await t.state(), waiting, "the page waiting for Start");
     await t.page.keyboard.press("Escape");
     assert.deepEqual(await t.state(), waiting, "after Escape before Start");
     await t.page.focus("#control");
