@@ -96,8 +96,9 @@ const types = { ".html": "text/html", ".css": "text/css", ".js": "text/javascrip
 // path prefix to { folder, index } (index.html by default) or to { html } for a page of its own;
 // a plain folder serves it at "/". `headers` go with every response (a Content-Security-Policy,
 // say). `alter`, when given, is asked for each file it serves: undefined serves the file as it
-// is, null answers 404, and bytes are served instead of the file's (the page's tests plant a
-// broken deployment's faults through it).
+// is, null answers 404, bytes are served instead of the file's, and a function answers the rest
+// itself, given the response once its head is written (the page's tests plant a broken
+// deployment's faults through it, a connection that drops in the middle of a file among them).
 export function serve(routes, { headers = {}, alter = () => undefined } = {}) {
     const table = typeof routes === "string" ? { "/": { folder: routes } } : routes;
     const prefixes = Object.keys(table).sort((a, b) => b.length - a.length);
@@ -120,6 +121,10 @@ export function serve(routes, { headers = {}, alter = () => undefined } = {}) {
             return;
         }
         response.writeHead(200, { ...headers, "Content-Type": types[path.extname(file)] ?? "text/plain" });
+        if (typeof altered === "function") {
+            altered(response);
+            return;
+        }
         if (altered !== undefined) {
             response.end(altered);
             return;

@@ -58,8 +58,10 @@ async function waitUntil(condition, timeoutMs, what) {
 
 // Runs in the page before its own scripts: counts WebGL draw calls (one per frame), keeps the
 // drawing buffer, so the canvas can be read back between frames, and notes every state the page
-// shows as it changes (statesShown): the status line, the control offered, and where the two
-// stand (their tops, in CSS pixels).
+// shows as it changes (statesShown): the status line, the control offered, where the two stand
+// on the page (their tops, in CSS pixels, wherever the page is scrolled to: a focus that moves to
+// the control scrolls it into view, which moves nothing on the page), and how far the page then
+// scrolls sideways.
 function instrumentPage() {
     window.drawCalls = 0;
     window.statesShown = [];
@@ -72,8 +74,9 @@ function instrumentPage() {
         }
         const state = { status: status.textContent,
             control: control.hidden ? "" : control.textContent,
-            statusTop: status.getBoundingClientRect().top,
-            controlTop: control.getBoundingClientRect().top };
+            statusTop: status.getBoundingClientRect().top + scrollY,
+            controlTop: control.getBoundingClientRect().top + scrollY,
+            overflow: document.documentElement.scrollWidth - innerWidth };
         const last = window.statesShown.at(-1);
         if (!last || last.status !== state.status || last.control !== state.control) {
             window.statesShown.push(state);
@@ -118,6 +121,8 @@ function readCanvas() {
 class PageTest {
     constructor(page, workDir, caseName) {
         this.page = page;
+        // The frame that shows the page: the tab's own, or a frame in another page (set then).
+        this.frame = null;
         this.workDir = workDir;
         this.caseName = caseName;
         this.problems = []; // console messages, page errors, failed requests
@@ -134,9 +139,13 @@ class PageTest {
         });
     }
 
+    get view() {
+        return this.frame ?? this.page;
+    }
+
     // The canvas's drawing buffer and its box in CSS pixels: "width,height,box width,box height".
     canvasSize() {
-        return this.page.$eval("#canvas", (c) => {
+        return this.view.$eval("#canvas", (c) => {
             const box = c.getBoundingClientRect();
             return [c.width, c.height, box.width, box.height].join();
         });
@@ -144,7 +153,7 @@ class PageTest {
 
     // The angle the canvas shows, judged from its pixels, and the frames drawn so far.
     async shown() {
-        const shot = await this.page.evaluate(readCanvas);
+        const shot = await this.view.evaluate(readCanvas);
         const ppm = path.join(this.workDir, "canvas.ppm");
         fs.writeFileSync(ppm, Buffer.concat([
             Buffer.from(`P6\n${shot.width} ${shot.height}\n255\n`),
@@ -180,11 +189,11 @@ class PageTest {
     }
 
     status() {
-        return this.page.$eval("#status", (e) => e.textContent);
+        return this.view.$eval("#status", (e) => e.textContent);
     }
 
     drawCalls() {
-        return this.page.evaluate(() => window.drawCalls);
+        return this.view.evaluate(() => window.drawCalls);
     }
 
     // Waits until at least `count` frames have been drawn.
@@ -237,7 +246,7 @@ class PageTest {
     // engine shows its accessibility tree), the window's name, whether the key hint shows, and
     // the control offered.
     async state() {
-        const shown = await this.page.evaluate(() => {
+        const shown = await this.view.evaluate(() => {
             const window = document.querySelector("#window > *");
             const control = document.getElementById("control");
             return {
@@ -248,7 +257,8 @@ class PageTest {
             };
         });
         if (engine === "chromium") {
-            const tree = await this.page.accessibility.snapshot({ interestingOnly: false });
+            const tree = await this.page.accessibility.snapshot({ interestingOnly: false,
+                includeIframes: true });
             const find = (node) => (node.role === "status" ? node
                 : (node.children ?? []).map(find).find(Boolean));
             const texts = (node) => [node.role === "StaticText" ? node.name : "",
@@ -270,7 +280,7 @@ class PageTest {
     // The page's window as a picture at its own size: the canvas, or after the end the picture
     // of the last frame.
     async windowPicture() {
-        return this.page.evaluate(() => {
+        return this.view.evaluate(() => {
             const window = document.querySelector("#window > *");
             const copy = document.createElement("canvas");
             copy.width = window.naturalWidth ?? window.width;
@@ -282,10 +292,10 @@ class PageTest {
 
     // axe-core with every one of its rules on finds nothing on the page as it is now.
     async noAccessibilityViolation(state) {
-        if (!(await this.page.evaluate(() => Boolean(window.axe)))) {
-            await this.page.evaluate(axeSource);
+        if (!(await this.view.evaluate(() => Boolean(window.axe)))) {
+            await this.view.evaluate(axeSource);
         }
-        const found = await this.page.evaluate(async () => {
+        const found = await this.view.evaluate(async () => {
             const rules = window.axe.getRules().map((r) => r.ruleId);
             const result = await window.axe.run(document, { rules: Object.fromEntries(
                 rules.map((id) => [id, { enabled: true }])) });
@@ -302,13 +312,17 @@ class PageTest {
     }
 
     // The states the page has shown so far, each as "status | control", in order; and neither the
-    // status line nor the control ever moved from where it first stood.
+    // status line nor the control ever moved from where it first stood, nor did the page scroll
+    // sideways in any of them.
     async statesShown() {
-        const shown = await this.page.evaluate(() => window.statesShown);
-        const moved = (key) => shown.filter((s) => s[key] !== shown[0][key])
+        const shown = await this.view.evaluate(() => window.statesShown);
+        // Less than a pixel is no move: a scrolled page's positions are off by rounding.
+        const moved = (key) => shown.filter((s) => Math.abs(s[key] - shown[0][key]) >= 1)
             .map((s) => `${s[key] - shown[0][key]} px at "${s.status}"`);
         assert.deepEqual(moved("statusTop"), [], "the status line moved");
         assert.deepEqual(moved("controlTop"), [], "the control moved");
+        assert.deepEqual(shown.filter((s) => s.overflow > 0)
+            .map((s) => `${s.overflow} px at "${s.status}"`), [], "the page scrolled sideways");
         return shown.map((s) => `${s.status} | ${s.control}`);
     }
 }
@@ -383,9 +397,11 @@ async function endsAndDrawsNoMore(t, end, what) {
 }
 
 // The faults of a broken deployment, for the server to plant: `damage` maps a file's name to
-// "missing" (404) or "zeroed" (whole, but its second half overwritten with zeros). A module cut
-// off in the middle is not offered: Firefox 140 ESR (Debian 12 before its security updates) went
-// down whole when it compiled one as it streamed in, which no page can report. `rewrite` maps a
+// "missing" (404), "zeroed" (whole, but its second half overwritten with zeros) or "dropped" (its
+// first half sent, then the connection dropped, as a train's does in a tunnel). A module that
+// arrives whole but cut off in the middle is not offered: Firefox 140 ESR (Debian 12 before its
+// security updates) went down whole when it compiled one as it streamed in, which no page can
+// report. `rewrite` maps a
 // file's name to a function that changes its text: a fault of the page's own, for a canary.
 function planting(damage = {}, rewrite = {}) {
     return (file) => {
@@ -398,6 +414,13 @@ function planting(damage = {}, rewrite = {}) {
             const bytes = fs.readFileSync(file);
             return bytes.fill(0, Math.floor(bytes.length / 2));
         }
+        if (how === "dropped") {
+            // Each download of the file drops; a HEAD request, with no body to send, is answered.
+            const bytes = fs.readFileSync(file);
+            return (response) => (response.req.method === "HEAD" ? response.end()
+                : response.write(bytes.subarray(0, Math.floor(bytes.length / 2)),
+                    () => response.socket.destroy()));
+        }
         return rewrite[name]?.(fs.readFileSync(file, "utf8"));
     };
 }
@@ -408,14 +431,36 @@ const strictPolicy = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; 
 // Another page of the site, which a case leaves for and comes back from.
 const elsewhere = "<!doctype html><html lang=en><link rel=icon href=data:,><title>Elsewhere</title>" +
     "<p>Elsewhere";
+// A page of the site that shows the page in a sandboxed frame (scripts allowed, nothing else):
+// the frame's origin is opaque, so it has no session storage and can start no worker, and the
+// site lets any origin fetch its files (Access-Control-Allow-Origin), as it must for the frame's
+// fetch of the .wasm.
+const framing = "<!doctype html><html lang=en><link rel=icon href=data:,><title>Framing</title>" +
+    "<iframe sandbox=allow-scripts src=/ width=600 height=700 title=Framed></iframe>";
+
+// The visitor's pointers: Firefox's as bits (1 coarse, 2 fine, 4 hover), for the primary pointer
+// and for all of them; Chromium's touch emulation for a phone, and for a touch-screen laptop
+// Blink's own settings (pointer bits 2 coarse, 4 fine; hover bit 2 hovers), which no emulation
+// of the DevTools protocol gives.
+const pointerPrefs = {
+    "phone": { "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1 },
+    "touch-laptop": { "ui.primaryPointerCapabilities": 6, "ui.allPointerCapabilities": 7 },
+};
+const pointerFlags = {
+    "touch-laptop": ["--blink-settings=primaryPointerType=4,availablePointerTypes=6," +
+        "primaryHoverType=2,availableHoverTypes=2"],
+};
 
 // pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
 // of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
 // that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
 // Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, forcedColours,
-// coarsePointer (a phone's), fromDisk (the page opened as a file), inPage (a function run in the
-// page before its own scripts, after the instrumentation), headful (the browser in a window of
-// its own on a virtual display, its viewport not emulated).
+// pointers ("phone": coarse, none that hovers; "touch-laptop": a touch screen beside a touchpad,
+// coarse and fine, hovering), defaultFontSize, viewport (its size from the start), javascriptOff,
+// fromDisk (the page opened as a file), sandboxedFrame (the page in a frame, sandboxed with
+// scripts allowed, of another page of the site), inPage (a function run in the page before its
+// own scripts, after the instrumentation), headful (the browser in a window of its own on a
+// virtual display, its viewport not emulated).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
@@ -431,31 +476,40 @@ function pageCase(name, settings, body) {
         try {
             // dist/, and another page of the site, with an icon of its own, to leave for.
             server = await serve({ "/": { folder: path.resolve(dist) },
-                "/elsewhere": { html: elsewhere } }, {
+                "/elsewhere": { html: elsewhere }, "/framing": { html: framing } }, {
                 alter: planting(settings.damage, settings.rewrite),
-                headers: settings.policy ? { "Content-Security-Policy": settings.policy } : {} });
+                headers: {
+                    ...(settings.policy ? { "Content-Security-Policy": settings.policy } : {}),
+                    ...(settings.sandboxedFrame ? { "Access-Control-Allow-Origin": "*" } : {}),
+                } });
             browser = await launchBrowser(engine, {
                 workDir, tools,
-                chromiumFlags: settings.chromiumFlags ?? [], headful: settings.headful,
+                chromiumFlags: [...(settings.chromiumFlags ?? []),
+                    ...(pointerFlags[settings.pointers] ?? [])],
+                headful: settings.headful,
                 firefoxPrefs: {
                     ...settings.firefoxPrefs,
+                    ...(settings.javascriptOff ? { "javascript.enabled": false } : {}),
                     ...(settings.reducedMotion ? { "ui.prefersReducedMotion": 1 } : {}),
                     ...(settings.pixelRatio
                         ? { "layout.css.devPixelsPerPx": String(settings.pixelRatio) } : {}),
                     ...(settings.defaultFontSize
                         ? { "font.size.variable.x-western": settings.defaultFontSize } : {}),
                     ...(settings.forcedColours ? { "browser.display.document_color_use": 2 } : {}),
-                    // Pointer capabilities as bits: 1 coarse, 2 fine, 4 hover.
-                    ...(settings.coarsePointer ? { "ui.primaryPointerCapabilities": 1,
-                        "ui.allPointerCapabilities": 1 } : {}),
+                    ...pointerPrefs[settings.pointers],
                 },
             });
             const page = await browser.newPage();
             const t = new PageTest(page, workDir, name);
             // Every path the server was asked for, the browser's own requests (an icon) included.
             server.on("request", (request) => t.served.push(request.url));
+            if (settings.viewport) {
+                await page.setViewport(settings.viewport);
+            }
             if (engine === "chromium") {
-
+                if (settings.javascriptOff) {
+                    await page.setJavaScriptEnabled(false);
+                }
                 if (settings.pixelRatio) {
                     await page.setViewport({ width: 800, height: 600,
                         deviceScaleFactor: settings.pixelRatio });
@@ -468,7 +522,7 @@ function pageCase(name, settings, body) {
                         ? [{ name: "prefers-reduced-motion", value: "reduce" }] : []),
                     ...(settings.forcedColours ? [{ name: "forced-colors", value: "active" }] : []),
                 ] });
-                if (settings.coarsePointer) {
+                if (settings.pointers === "phone") {
                     await session.send("Emulation.setTouchEmulationEnabled",
                         { enabled: true, maxTouchPoints: 5 });
                 }
@@ -487,11 +541,16 @@ function pageCase(name, settings, body) {
             if (settings.inPage) {
                 await page.evaluateOnNewDocument(settings.inPage);
             }
+            const site = `http://127.0.0.1:${server.address().port}/`;
             const address = settings.fromDisk
                 ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
-                : `http://127.0.0.1:${server.address().port}/`;
+                : new URL(settings.sandboxedFrame ? "framing" : "", site).href;
             // On a slow line, from the moment the page's script has run.
             await page.goto(address, { waitUntil: settings.slowLine ? "domcontentloaded" : "load" });
+            if (settings.sandboxedFrame) {
+                t.frame = await waitUntil(() => page.frames().find((frame) => frame.url() === site),
+                    startPatienceMs, "the page in its frame");
+            }
             await body(t);
         } finally {
             await browser?.close();
@@ -677,6 +736,43 @@ pageCase("second-visit", async (t) => {
     await t.saysItRuns();
     const workers = t.served.filter((url) => url.endsWith("/warm-up.js"));
     assert.equal(workers.length, 1, "the warm-up worker's script was asked for on both visits");
+    t.quiet();
+});
+
+// The warm-up worker is there to warm WebGL: on a first visit it makes a WebGL context of its
+// own, says that it is done, and only then does the page make the window's context. Seen through
+// the worker as the server hands it out, with a note of each context it makes and the note sent
+// with its answer, and through the page's Worker, which keeps the answers.
+const warmUpSeen = (text) => "(() => { const made = []; " +
+    "const getContext = OffscreenCanvas.prototype.getContext; " +
+    "OffscreenCanvas.prototype.getContext = function (type, ...rest) { " +
+    "const context = getContext.call(this, type, ...rest); " +
+    "made.push(`${type}: ${context === null ? 'none' : 'made'}`); return context; }; " +
+    "const post = postMessage.bind(self); self.postMessage = (message) => post({ message, made }); })();" +
+    text;
+pageCase("warm-up-warms-webgl", { rewrite: { "warm-up.js": warmUpSeen }, inPage: () => {
+    window.warmUpOrder = [];
+    const PageWorker = window.Worker;
+    window.Worker = class extends PageWorker {
+        constructor(...args) {
+            super(...args);
+            this.addEventListener("message", (event) =>
+                window.warmUpOrder.push("the worker's answer, having asked for " +
+                    `${event.data.made.join(", ") || "no context"}`));
+        }
+    };
+    const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+        if (this.id === "canvas" && !window.warmUpOrder.includes("the window's context")) {
+            window.warmUpOrder.push("the window's context");
+        }
+        return getContext.call(this, type, ...rest);
+    };
+} }, async (t) => {
+    await t.firstFrame();
+    await t.saysItRuns();
+    assert.deepEqual(await t.page.evaluate(() => window.warmUpOrder), [
+        "the worker's answer, having asked for webgl: made", "the window's context"]);
     t.quiet();
 });
 
@@ -942,24 +1038,53 @@ pageCase("zoom", { headful: true }, async (t) => {
     t.quiet();
 });
 
-// With the browser's default font size at 32 pixels, the page's text is 32 pixels too; and in a
-// viewport 320 CSS pixels wide (a narrow phone, or 400 % zoom of a 1280 pixel window) nothing
-// scrolls sideways, in each state the page shows as it loads and runs.
-pageCase("large-default-font", { defaultFontSize: 32 }, async (t) => {
-    await t.firstFrame();
-    const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>
-        parseFloat(getComputedStyle(document.getElementById(id)).fontSize)));
-    assert.ok(sizes.every((size) => size >= 32), `the text is ${sizes} pixels`);
-    await t.page.setViewport({ width: 320, height: 640 });
-    await waitUntil(() => t.page.evaluate(() => innerWidth === 320), changePatienceMs,
-        "a viewport 320 CSS pixels wide");
-    const overflow = () => t.page.evaluate(() => document.documentElement.scrollWidth - innerWidth);
-    assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling while it runs");
-    await t.page.keyboard.press("Escape");
-    await waitUntil(async () => endedWithZero.test(await t.status()), changePatienceMs, "the end");
-    assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling after the end");
-    t.quiet();
-});
+// Where text wraps: with the browser's default font size at 32 pixels, the page's text is 32
+// pixels too; and in a viewport 320 CSS pixels wide (a narrow phone, or 400 % zoom of a 1280
+// pixel window), whatever the font size, nothing scrolls sideways, in each state the page shows
+// as it loads and runs. Where the viewport is narrow from the start, neither the status line
+// nor the control moves from one state to the next, though the status line's messages take more
+// lines there (reduced motion adds the wait for Start to the states); in the first row it narrows
+// while the program runs.
+const narrow = { width: 320, height: 640 };
+const waitsForStart = "Reduced motion is on, so the triangle waits for Start.";
+for (const [name, settings] of [
+    ["large-default-font", { defaultFontSize: 32 }],
+    ["narrow-screen", { viewport: narrow }],
+    ["large-default-font-on-a-narrow-screen", { defaultFontSize: 32, viewport: narrow }],
+    ["large-default-font-with-reduced-motion", { defaultFontSize: 32, viewport: narrow,
+        reducedMotion: true }],
+]) {
+    pageCase(name, settings, async (t) => {
+        if (settings.reducedMotion) {
+            await waitUntil(async () => (await t.status()) === waitsForStart, startPatienceMs,
+                "the page to wait for Start");
+            await t.page.click("#control");
+        }
+        await t.firstFrame();
+        const sizes = await t.page.evaluate(() => ["keys", "status", "control"].map((id) =>
+            parseFloat(getComputedStyle(document.getElementById(id)).fontSize)));
+        const fontSize = settings.defaultFontSize ?? 16;
+        assert.ok(sizes.every((size) => size >= fontSize), `the text is ${sizes} pixels`);
+        if (!settings.viewport) {
+            await t.page.setViewport(narrow);
+        }
+        await waitUntil(() => t.page.evaluate(() => innerWidth === 320), changePatienceMs,
+            "a viewport 320 CSS pixels wide");
+        const overflow = () => t.page.evaluate(() =>
+            document.documentElement.scrollWidth - innerWidth);
+        assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling while it runs");
+        await t.page.keyboard.press("Escape");
+        await waitUntil(async () => endedWithZero.test(await t.status()), changePatienceMs, "the end");
+        assert.equal(await overflow(), 0, "CSS pixels of sideways scrolling after the end");
+        if (settings.viewport) {
+            assert.deepEqual(await t.statesShown(), [
+                ...(settings.reducedMotion ? [`${waitsForStart} | Start`] : []),
+                "Loading the program… | ", `${runningText} | Stop`,
+                "The program has ended (exit status 0). | Run again"]);
+        }
+        t.quiet();
+    });
+}
 
 // dist/ looks as the source page does: the computed styles of the page's parts, served from
 // dist/ (minified) and from the source folder, are the same, as they are and with the keyboard's
@@ -1059,6 +1184,46 @@ pageCase("reduced-motion", { reducedMotion: true }, async (t) => {
     t.quiet();
 });
 
+// With reduced motion on, the page's state across Start, Escape and reloads: Escape before Start
+// starts nothing; Start runs the program, Escape ends it, and Run again (the visitor's own ask)
+// runs it at once in the new page; but a reload after that is a new visit, which waits for Start
+// again and fetches nothing of the program until then.
+pageCase("reduced-motion-across-reloads", { reducedMotion: true }, async (t) => {
+    const waiting = { status: "Reduced motion is on, so the triangle waits for Start.",
+        name: "An empty window until Start", hint: "hidden", control: "Start" };
+    // The status line alone is polled: state() compares it with what a screen reader hears,
+    // which could be read a moment apart while the page changes them.
+    await waitUntil(async () => (await t.status()) === waiting.status, startPatienceMs,
+        "the page to wait for Start");
+    assert.deepEqual(await t.state(), waiting, "the page waiting for Start");
+    await t.page.keyboard.press("Escape");
+    assert.deepEqual(await t.state(), waiting, "after Escape before Start");
+    await t.page.focus("#control");
+    await t.page.keyboard.press("Enter");
+    await t.framesDrawn(10, startPatienceMs, "frames after Start");
+    await t.saysItRuns();
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape");
+    assert.deepEqual(await t.statesShown(), [`${waiting.status} | Start`, "Loading the program… | ",
+        `${runningText} | Stop`, "The program has ended (exit status 0). | Run again"]);
+    await t.page.evaluate(() => { window.beforeTheReload = true; });
+    await t.page.keyboard.press("Enter");
+    await drawsInANewDocument(t, "the program to run at once after Run again");
+    await t.saysItRuns();
+    assert.deepEqual(await t.statesShown(), ["Loading the program… | ", `${runningText} | Stop`],
+        "the states after Run again");
+    await endsAndDrawsNoMore(t, () => t.page.keyboard.press("Escape"), "Escape after Run again");
+    t.requests.length = 0;
+    await t.page.reload({ waitUntil: "load" });
+    await waitUntil(async () => (await t.status()) === waiting.status, startPatienceMs,
+        async () => `the page to wait for Start after a reload (it says "${await t.status()}")`);
+    await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
+    assert.deepEqual(await t.state(), waiting, "after the reload");
+    assert.equal(await t.drawCalls(), 0, "frames drawn after the reload");
+    const fetched = t.requests.filter((url) => /spinning-triangle\.(js|wasm)$/.test(url));
+    assert.deepEqual(fetched, [], "fetched after the reload, before Start");
+    t.quiet();
+});
+
 // The context lost before Start: no Start is offered until it is back, and the page says so;
 // then Start is offered again, with no reload, and runs the program.
 pageCase("context-loss-before-start", { reducedMotion: true }, async (t) => {
@@ -1087,37 +1252,89 @@ pageCase("context-loss-before-start", { reducedMotion: true }, async (t) => {
     t.quiet();
 });
 
-// Forced colours (a high-contrast theme): the button takes the system's colours, and axe-core
-// finds nothing.
+// Forced colours (a high-contrast theme): the page and the button take the system's colours,
+// the button its button colours (ButtonText on ButtonFace, as the browser gives them in this
+// theme, not the page's own), and axe-core finds nothing.
 pageCase("forced-colours", { forcedColours: true }, async (t) => {
     await t.firstFrame();
     assert.ok(await t.page.evaluate(() => matchMedia("(forced-colors: active)").matches),
         "the browser is not in forced colours");
+    const colours = await t.page.evaluate(() => {
+        // The system colours as this theme has them, on an element that keeps what it is given.
+        const probe = document.createElement("span");
+        probe.style.cssText = "forced-color-adjust: none; color: ButtonText; background: ButtonFace";
+        document.body.append(probe);
+        const of = (element) => {
+            const style = getComputedStyle(element);
+            return `${style.color} on ${style.backgroundColor}`;
+        };
+        const system = of(probe);
+        probe.remove();
+        return { button: of(document.getElementById("control")), system };
+    });
+    assert.equal(colours.button, colours.system, "the button's colours, against ButtonText on " +
+        "ButtonFace");
     await t.noAccessibilityViolation("in forced colours");
     t.quiet();
 });
 
-// On a device whose pointers are coarse and cannot hover (a phone), the hint speaks of Stop,
-// not of a key it has not got.
-pageCase("coarse-pointer", { coarsePointer: true }, async (t) => {
-    await t.firstFrame();
-    assert.ok(await t.page.evaluate(() =>
-        matchMedia("(any-pointer: coarse) and (any-hover: none)").matches),
-    "the browser does not report a coarse pointer without hover");
-    assert.equal(await t.page.$eval("#keys", (k) => k.innerText.trim()), "Stop ends the program.");
-    assert.equal(await t.status(), "Running: press Stop to end it.");
-    await t.noAccessibilityViolation("on a phone");
+// The key hint and the status line speak of the keys the visitor has. Where no pointer can hover
+// and one is coarse (a phone), they speak of Stop, not of a key it has not got; where a coarse
+// pointer sits beside one that hovers (a touch-screen laptop, which has a keyboard), of Escape
+// and Stop, as on a desktop.
+for (const [pointers, hovers, hint, running] of [
+    ["phone", false, "Stop ends the program.", "Running: press Stop to end it."],
+    ["touch-laptop", true, "Escape or Stop ends the program; other keys do nothing.", runningText],
+]) {
+    pageCase(pointers === "phone" ? "coarse-pointer" : pointers, { pointers }, async (t) => {
+        await t.firstFrame();
+        assert.deepEqual(await t.page.evaluate(() => [matchMedia("(any-pointer: coarse)").matches,
+            matchMedia("(any-hover: hover)").matches]), [true, hovers],
+        "the browser's pointers: any coarse, any that hovers");
+        assert.equal(await t.page.$eval("#keys", (k) => k.innerText.trim()), hint);
+        assert.equal(await t.status(), running);
+        await t.noAccessibilityViolation(`with the pointers of a ${pointers}`);
+        t.quiet();
+    });
+}
+
+// With JavaScript off the page says that the program needs it, offers nothing to press, names
+// its window empty, and fetches nothing of the program: neither its script nor its .wasm, which
+// only a script could run (the preloads are for where scripts run).
+pageCase("javascript-off", { javascriptOff: true }, async (t) => {
+    const shown = await t.page.evaluate(() => ({
+        text: document.body.innerText.trim().split(/\n+/),
+        scripting: matchMedia("(scripting: enabled)").matches,
+    }));
+    assert.equal(shown.scripting, false, "the browser runs scripts");
+    assert.deepEqual(shown.text, ["Spinning triangle",
+        "The program needs JavaScript, which is turned off here."], "the page's text");
+    assert.deepEqual(await t.state(), { status: "", name: "An empty window", hint: "hidden",
+        control: "" });
+    assert.equal(await t.page.$eval("#control", (b) => getComputedStyle(b).visibility), "hidden",
+        "the control's visibility");
+    // A moment for the browser's fetches that follow the load.
+    await new Promise((resolve) => setTimeout(resolve, 500));
+    const fetched = t.served.filter((url) => /spinning-triangle\.(js|wasm)$|warm-up\.js$/.test(url));
+    assert.deepEqual(fetched, [], "fetched with JavaScript off");
     t.quiet();
 });
 
-// Under a Trusted Types policy the page runs its one script through a policy of its own; where
-// the site allows no policy, it says so in plain words (an engine without Trusted Types runs).
-pageCase("trusted-types", { policy: `${strictPolicy}; require-trusted-types-for 'script'` },
-    async (t) => {
-        await t.framesDrawn(10, startPatienceMs, "10 frames");
-        await t.saysItRuns();
-        t.quiet();
-    });
+// Under a Trusted Types policy the page runs its two scripts, the program and the warm-up
+// worker, through a policy of its own, made once: also where the site names that policy, and so
+// allows it once (an engine without Trusted Types runs). Where the site allows no policy, it says
+// so in plain words.
+for (const [name, names] of [["trusted-types", ""],
+    ["trusted-types-naming-the-pages-policy", "; trusted-types spinning-triangle"]]) {
+    pageCase(name, { policy: `${strictPolicy}; require-trusted-types-for 'script'${names}` },
+        async (t) => {
+            await t.framesDrawn(10, startPatienceMs, "10 frames");
+            await t.saysItRuns();
+            const workers = t.served.filter((url) => url.endsWith("/warm-up.js"));
+            assert.equal(workers.length, 1, "the warm-up worker's script was asked for");
+            t.quiet();
+        });
+}
 pageCase("trusted-types-without-a-policy", {
     policy: `${strictPolicy}; require-trusted-types-for 'script'; trusted-types 'none'` },
 async (t) => {
@@ -1139,15 +1356,36 @@ pageCase("strict-policy", { policy: strictPolicy }, async (t) => {
     t.quiet();
 });
 
-// A policy that forbids workers: the page runs without its warm-up worker, making the window's
-// context itself (the browser reports the refused worker on the console, as it should).
-pageCase("policy-forbids-workers", { policy: `${strictPolicy}; worker-src 'none'` }, async (t) => {
-    await t.framesDrawn(10, startPatienceMs, "10 frames");
-    await t.showsItsFrame();
-    await t.saysItRuns();
-    assert.ok(t.problems.some((p) => /warm-up\.js|worker/i.test(p)),
-        `the console has nothing on the refused worker:\n  ${t.problems.join("\n  ")}`);
-});
+// Where the warm-up worker cannot help, the page makes the window's context itself and runs: a
+// policy that forbids workers (the browser reports the refused worker on the console, as it
+// should), a sandboxed frame, where no worker can start at all (nor is there session storage
+// for the page's notes; Firefox reports the refused worker on the console, Chromium says nothing),
+// and a browser whose workers have no OffscreenCanvas (a worker without it, as the server hands
+// it out), where the worker says that it is done all the same.
+const withoutOffscreenCanvas = (text) => `delete globalThis.OffscreenCanvas;${text}`;
+for (const [name, settings, worker] of [
+    ["policy-forbids-workers", { policy: `${strictPolicy}; worker-src 'none'` }, "refused"],
+    ["in-a-sandboxed-frame", { sandboxedFrame: true }, "none"],
+    ["worker-without-offscreen-canvas", { rewrite: { "warm-up.js": withoutOffscreenCanvas } },
+        "started"],
+]) {
+    pageCase(name, settings, async (t) => {
+        await t.framesDrawn(10, startPatienceMs, "10 frames");
+        await t.showsItsFrame();
+        await t.saysItRuns();
+        const workers = t.served.filter((url) => url.endsWith("/warm-up.js")).length;
+        if (worker === "refused") {
+            assert.ok(t.problems.some((p) => /warm-up\.js|worker/i.test(p)),
+                `the console has nothing on the refused worker:\n  ${t.problems.join("\n  ")}`);
+        } else {
+            assert.equal(workers, worker === "started" ? 1 : 0, "the warm-up worker's script was " +
+                "asked for");
+            t.problems = t.problems.filter((p) => worker !== "none" ||
+                !/^page error: Security Error: .* may not load data from .*\/warm-up\.js\.$/.test(p));
+            t.quiet();
+        }
+    });
+}
 
 // A policy that forbids WebAssembly: the page says so.
 pageCase("policy-forbids-wasm", { policy: strictPolicy.replace(" 'wasm-unsafe-eval'", "") }, async (t) => {
@@ -1176,6 +1414,22 @@ pageCase("damaged-wasm", { damage: { "spinning-triangle.wasm": "zeroed" } }, fai
 pageCase("missing-js", { damage: { "spinning-triangle.js": "missing" } }, async (t) => {
     await failsToStart(t, /^The program could not be loaded: spinning-triangle\.js is missing from this site, which must mend it\.$/);
 });
+
+// A connection that drops while the program downloads: the page says that the file could not be
+// fetched and that a reload may bring it (not that the site must mend it), draws nothing and
+// offers nothing, and nothing is thrown.
+for (const file of ["spinning-triangle.wasm", "spinning-triangle.js"]) {
+    pageCase(`connection-drops-in-the-${path.extname(file).slice(1)}`, { damage: { [file]: "dropped" } },
+        async (t) => {
+            const text = `The program could not be loaded: ${file} could not be fetched. ` +
+                "Reload to try again.";
+            assert.equal(await failsToStart(t, /./), text, "the page's message");
+            assert.deepEqual(await t.state(), { status: text, name: "An empty window",
+                hint: "hidden", control: "" });
+            const thrown = t.problems.filter((p) => p.startsWith("page error"));
+            assert.deepEqual(thrown, [], "thrown");
+        });
+}
 
 // The browser takes the WebGL context away and gives it back: the page says so, then the
 // program starts again from its first frame, with nothing on the console, and Escape still

@@ -240,8 +240,11 @@
             }
             const run = (result) => windowContext.then(() => setTimeout(() => ended
                 || receive(result.instance, result.module)));
-            response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports))
-                .then(run, (error) => cannotLoad("is damaged: this site must mend it.", error));
+            // A connection that dropped while the file arrived may bring it whole on a reload;
+            // a file that arrived whole and does not compile is the site's to mend.
+            response.arrayBuffer().then((bytes) => WebAssembly.instantiate(bytes, imports)
+                .then(run, (error) => cannotLoad("is damaged: this site must mend it.", error)),
+            (error) => cannotLoad(reloadHint, error));
         }, (error) => cannotLoad(reloadHint, error));
         return {};
     }
