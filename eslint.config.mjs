@@ -1,4 +1,4 @@
-// ESLint for every JavaScript file of the project (tools/list-sources js): the recommended
+// ESLint for every JavaScript file of the project (scripts/lib/list-sources js): the recommended
 // checks, and the layout that .editorconfig sets (4 spaces, lines of at most 100 characters),
 // which `scripts/format` applies with --fix. The page's script runs in the browser; the rest
 // runs in node, but for what puppeteer runs inside the page.
@@ -29,7 +29,7 @@ export default [
     {
         // Functions that puppeteer runs inside the page.
         files: ["tests/web/page_test.mjs", "tests/smoke/draw-in-browsers.mjs", "bench/web/bench.mjs",
-            "tools/browser.mjs"],
+            "harness/browser/browser.mjs"],
         languageOptions: { globals: { ...globals.node, ...globals.browser } },
     },
     {

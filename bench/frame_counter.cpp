@@ -3,7 +3,7 @@
 // count, those times, the peak resident memory, the resident memory after ten seconds and at the
 // end, and the GL renderer to the file named by FRAME_COUNTER_OUT. The program's own output stays
 // untouched.
-#include "support/clock.h"
+#include "harness/clock.h"
 
 #include <GL/gl.h>
 #include <GL/glx.h>

@@ -1,6 +1,6 @@
 // How long the harness's wait for a picture takes to call a plainly wrong picture wrong: the
 // program, with a fault planted in its drawing (wrong-picture, preloaded), on a display, and
-// the same wait the tests use (tools/support/picture_wait.h) for its first picture of the
+// the same wait the tests use (harness/picture_wait.h) for its first picture of the
 // triangle. The tests hold what the wait decides (six pictures in a row without an angle); this
 // is where its speed is measured.
 //
@@ -9,11 +9,11 @@
 // at, the seconds from the program's start to its window, and from its window to the verdict.
 // It fails, with the reason, where the wait ends otherwise than on six pictures without an angle.
 // It uses DISPLAY where it is set, and a private virtual display otherwise.
-#include "support/picture_wait.h"
+#include "harness/picture_wait.h"
+#include "harness/program.h"
+#include "harness/virtual_display.h"
+#include "harness/x_window.h"
 #include "shell/window.h"
-#include "support/program.h"
-#include "support/virtual_display.h"
-#include "support/x_window.h"
 
 #include <chrono>
 #include <cstdio>

@@ -2,8 +2,8 @@
 // test; the screenshots of scripts/run) with the same expectation as the desktop picture tests.
 // Prints the whole-degree angle whose expected picture it shows, or "none" (and exits 1).
 // Usage: judge-picture FILE.ppm|FILE.png
-#include "support/expected_picture.h"
-#include "support/image.h"
+#include "harness/expected_picture.h"
+#include "harness/image.h"
 
 #include <iostream>
 #include <string>

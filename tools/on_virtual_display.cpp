@@ -8,13 +8,13 @@
 // Usage: on-virtual-display [--display NAME] [--seconds S] [--shot FILE.png|FILE.ppm]
 //                           [--env NAME=VALUE]... [--started-ns FILE] -- PROGRAM [ARGUMENT...]
 //        on-virtual-display --run -- COMMAND [ARGUMENT...]
+#include "harness/clock.h"
+#include "harness/image.h"
+#include "harness/program.h"
+#include "harness/virtual_display.h"
+#include "harness/wait.h"
+#include "harness/x_window.h"
 #include "shell/window.h"
-#include "support/clock.h"
-#include "support/image.h"
-#include "support/program.h"
-#include "support/virtual_display.h"
-#include "support/wait.h"
-#include "support/x_window.h"
 
 #include <X11/keysym.h>
 

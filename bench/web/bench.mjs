@@ -21,8 +21,8 @@ import os from "node:os";
 import path from "node:path";
 import { parseArgs } from "node:util";
 import zlib from "node:zlib";
-import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
-import { audit } from "../../tools/lighthouse.mjs";
+import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../harness/browser/browser.mjs";
+import { audit } from "../../harness/browser/lighthouse.mjs";
 import { printComparison, printLighthouse, printTable } from "../report.mjs";
 
 const here = path.dirname(process.argv[1]);

@@ -4,12 +4,12 @@
 // gtest first: Xlib's macros (None, Bool) would break its headers.
 #include <gtest/gtest.h>
 
+#include "harness/artefacts.h"
+#include "harness/expected_picture.h"
+#include "harness/shared_display.h"
+#include "harness/wait.h"
+#include "harness/x_window.h"
 #include "render/display_frame.h"
-#include "support/artefacts.h"
-#include "support/expected_picture.h"
-#include "support/shared_display.h"
-#include "support/wait.h"
-#include "support/x_window.h"
 
 // The test pumps GLUT's events itself, with freeglut's glutMainLoopEvent.
 #include <GL/freeglut.h>

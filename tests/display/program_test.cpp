@@ -1,9 +1,9 @@
 // The built program as a user meets it: started as its own process on a private virtual
 // display and driven only from outside, through key presses, window-system requests, window
 // queries and screenshots.
-#include "support/program_on_display.h"
+#include "harness/program_on_display.h"
 
-#include "support/artefacts.h"
+#include "harness/artefacts.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -34,7 +34,7 @@ function parseWorkflow(text) {
 function checkCommand(where, command) {
     for (const line of command.split("\n")) {
         const code = line.replace(/^\s*#.*$/, "");
-        for (const [name] of code.matchAll(/\b(?:scripts|tests|tools|cmake|src)\/[\w./-]+\w/g)) {
+        for (const [name] of code.matchAll(/\b(?:scripts|tests|harness|tools|cmake|src)\/[\w./-]+\w/g)) {
             if (!fs.existsSync(path.join(root, name))) {
                 findings.push(`${where}: names ${name}, which is not in the repository`);
             }

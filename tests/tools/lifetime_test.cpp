@@ -1,8 +1,8 @@
 // Nothing that a test starts outlives it: children are bound to the test process through
 // die-with-parent, which refuses to run a command whose starter is already gone, and teardown
 // escalates to SIGKILL when a child has not ended within its grace after SIGTERM.
-#include "support/child_process.h"
-#include "support/wait.h"
+#include "harness/child_process.h"
+#include "harness/wait.h"
 
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
-// serve() of tools/browser.mjs, which scripts/run --web gives users and the page's tests stand
-// on: a folder's files with their types and the headers asked for, index.html at "/", 404 for
-// what is not there, never a file outside the folder however the path is written, and a file as
-// `alter` changes it.
+// serve() of harness/browser/browser.mjs, which scripts/run --web gives users and the page's
+// tests stand on: a folder's files with their types and the headers asked for, index.html at
+// "/", 404 for what is not there, never a file outside the folder however the path is written,
+// and a file as `alter` changes it.
 // Usage: node serve_test.mjs
 import assert from "node:assert/strict";
 import fs from "node:fs";
 import http from "node:http";
 import path from "node:path";
 import { test } from "node:test";
-import { removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
+import { removeFolder, serve, temporaryFolder } from "../../harness/browser/browser.mjs";
 
 // A raw GET, so that the path reaches the server as written (fetch would resolve "..").
 function get(port, target) {

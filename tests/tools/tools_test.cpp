@@ -5,11 +5,11 @@
 // the stand-in that breaks it as surely as it accepts the one that keeps it. Each stand-in is
 // checked to do its one thing (its status and output; the slow start's frames held back), so
 // that one that no longer does fails its test instead of passing it untested.
-#include "support/program_on_display.h"
+#include "harness/program_on_display.h"
 
-#include "support/artefacts.h"
-#include "support/image.h"
-#include "support/wait.h"
+#include "harness/artefacts.h"
+#include "harness/image.h"
+#include "harness/wait.h"
 
 #include <gtest/gtest.h>
 

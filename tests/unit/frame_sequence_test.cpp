@@ -1,9 +1,9 @@
 // The frames that displayFrame produces, call by call, through the recording stand-in for GL
 // and GLUT. The angle lives inside the rendering code for the whole process, so frame numbers
 // here are counted from the swaps the process has seen, not from the start of each test.
+#include "harness/triangle.h"
 #include "recorded_calls.h"
 #include "render/display_frame.h"
-#include "support/triangle.h"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ float expectedAngle(long long frame) { return static_cast<float>((frame - 1) % 3
 
 // One frame as it must reach GL: a black clear of the colour buffer, one rotation about z
 // inside a balanced push and pop, and one triangle with its three coloured corners (the
-// harness's own record of them, support/triangle.h).
+// harness's own record of them, harness/triangle.h).
 testing::AssertionResult isTriangleFrame(const FrameLog& log, float angle)
 {
     std::vector<RecordedCall> expected = {

@@ -1,4 +1,4 @@
-// tools/browser.mjs interrupted in its first moments, as a Ctrl+C or a SIGTERM just after
+// harness/browser/browser.mjs interrupted in its first moments, as a Ctrl+C or a SIGTERM just after
 // `scripts/run --web` starts its screenshot (or a page test its browser) reaches it: the command
 // ends with 128 plus the signal's number and leaves nothing behind, neither a process (the
 // browser runs in a process group of its own, which the signal does not reach) nor anything in
@@ -14,7 +14,7 @@ import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
 
-const driver = fileURLToPath(new URL("../../tools/browser.mjs", import.meta.url));
+const driver = fileURLToPath(new URL("../../harness/browser/browser.mjs", import.meta.url));
 // How long a case waits for the moment it signals at, and then for everything to be gone.
 const momentMs = 60000;
 const goneMs = 30000;

@@ -1,13 +1,13 @@
-// Lighthouse's audit of the page (tools/lighthouse.mjs) on one preset: accessibility, best
-// practices and SEO must score 100, and performance must have a score, which it has only once
+// Lighthouse's audit of the page (harness/browser/lighthouse.mjs) on one preset: accessibility,
+// best practices and SEO must score 100, and performance must have a score, which it has only once
 // the page paints something of its own (a page with nothing but a canvas drawn later has none:
 // NO_FCP).
 // Usage: node lighthouse_test.mjs mobile|desktop DIST TOOLS
 import assert from "node:assert/strict";
 import path from "node:path";
 import { test } from "node:test";
-import { removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
-import { audit, categories } from "../../tools/lighthouse.mjs";
+import { removeFolder, serve, temporaryFolder } from "../../harness/browser/browser.mjs";
+import { audit, categories } from "../../harness/browser/lighthouse.mjs";
 
 const [preset, dist, tools] = process.argv.slice(2);
 

@@ -1,4 +1,4 @@
-// The web page in a browser driven by puppeteer-core through tools/browser.mjs: Chromium
+// The web page in a browser driven by puppeteer-core through harness/browser/browser.mjs: Chromium
 // headless, or Firefox on a private virtual display. The page is served from the built dist/
 // folder by a small server in this process, and looked at through the canvas's pixels (judged by
 // judge-picture, the desktop tests' own expectation) and the page's own WebGL draw calls, which
@@ -15,7 +15,7 @@ import path from "node:path";
 import { createRequire } from "node:module";
 import { test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
-import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../tools/browser.mjs";
+import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../harness/browser/browser.mjs";
 
 const [engine, dist, tools] = process.argv.slice(2);
 // axe-core, pinned in package-lock.json, run inside the page.

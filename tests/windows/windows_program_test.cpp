@@ -1,6 +1,6 @@
 // The Windows build, run under wine on a private virtual display and driven from outside like
 // the Linux build: its window, its picture, the keyboard and a close request.
-#include "support/program_on_display.h"
+#include "harness/program_on_display.h"
 
 #include <unistd.h>
 
@@ -32,7 +32,7 @@ protected:
         baseOptions_.args = {"cmd", "/c", WINDOWS_LAUNCHER_PATH};
         baseOptions_.environment = {"WINEPREFIX=" WINE_PREFIX, "WINEDEBUG=-all",
                                     "WINEDLLOVERRIDES=mscoree,mshtml=;winemenubuilder.exe=d"};
-        // Wine runs without TMPDIR, as everywhere in the tests (tools/stop-wine-prefix says
+        // Wine runs without TMPDIR, as everywhere in the tests (scripts/lib/stop-wine-prefix says
         // why); the test itself keeps it, and the program's output files are made there.
         baseOptions_.unset = {"TMPDIR"};
         // freeglut for Windows takes the X display name in DISPLAY for a display device, cannot

@@ -1,6 +1,6 @@
 #include "shared_display.h"
 
-#include "support/virtual_display.h"
+#include "harness/virtual_display.h"
 
 #include <cstdlib>
 #include <memory>

@@ -1,9 +1,9 @@
 #include "program_on_display.h"
 
-#include "support/artefacts.h"
-#include "support/expected_picture.h"
-#include "support/picture_wait.h"
-#include "support/wait.h"
+#include "harness/artefacts.h"
+#include "harness/expected_picture.h"
+#include "harness/picture_wait.h"
+#include "harness/wait.h"
 
 #include <chrono>
 

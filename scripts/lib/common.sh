@@ -1,4 +1,4 @@
-# Shared by the scripts in this folder: messages, package installation and running a workflow
+# Shared by the scripts in scripts/: messages, package installation and running a workflow
 # preset. Sourced, not run; the packages of each build are in cmake/packages.txt.
 # shellcheck shell=bash
 
@@ -7,7 +7,7 @@ die() { printf 'error: %s\n' "$*" >&2; exit 1; }
 
 # The checkout, from this file's own resolved path: a script reached through a symlink (say
 # ~/bin/st-run) sources this file from the checkout too, since each finds it with readlink -f.
-repo_root() { cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/.." && pwd; }
+repo_root() { cd "$(dirname "$(readlink -f "${BASH_SOURCE[0]}")")/../.." && pwd; }
 
 # Every script answers its arguments the same way, through these two and its own usage():
 # -h and --help print the usage on stdout and exit 0; anything it does not take prints the
@@ -247,14 +247,14 @@ install_npm_packages() {
 }
 
 # The packages that give this machine a browser for the page: Debian's chromium unless
-# tools/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
+# harness/browser/browser.mjs, the one lookup of the browsers, finds a Chromium or Chrome (it needs
 # node, which node_packages brings first), and, for a user who is not root, Chromium's setuid
 # sandbox, which it needs where user namespaces are not to be had (containers, chroots).
 # On Ubuntu there is no such package: the lookup takes what the system has (Chrome, or the
 # snap's chromium in /snap/bin), and without one the script stops and names the snap.
 chromium_packages() {
     local browser
-    browser=$(node "$(repo_root)/tools/browser.mjs" which chromium 2>/dev/null) || browser=""
+    browser=$(node "$(repo_root)/harness/browser/browser.mjs" which chromium 2>/dev/null) || browser=""
     if [ -z "$browser" ] && on_ubuntu; then
         die "no Chromium or Chrome here: sudo snap install chromium (or install Google Chrome)"
     fi
@@ -267,7 +267,7 @@ chromium_packages() {
 
 # Firefox for the page's tests, the same way: Debian's firefox-esr unless there is a Firefox.
 firefox_packages() {
-    node "$(repo_root)/tools/browser.mjs" which firefox >/dev/null 2>&1 && return 0
+    node "$(repo_root)/harness/browser/browser.mjs" which firefox >/dev/null 2>&1 && return 0
     on_ubuntu && die "no Firefox here: sudo snap install firefox"
     echo firefox-esr
 }
@@ -454,7 +454,7 @@ end_run() {
     local prefix
     for prefix in "$RUN_FOLDER"/*/tests/windows/wineprefix; do
         [ -d "$prefix" ] || continue
-        "$(repo_root)/tools/stop-wine-prefix" "$prefix" || true
+        "$(repo_root)/scripts/lib/stop-wine-prefix" "$prefix" || true
     done
     [ -z "$RUN_TMP" ] || rm -rf "$RUN_TMP"
     RUN_TMP=""

@@ -5,11 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include "harness/picture_wait.h"
+#include "harness/program.h"
+#include "harness/virtual_display.h"
+#include "harness/x_window.h"
 #include "shell/window.h"
-#include "support/picture_wait.h"
-#include "support/program.h"
-#include "support/virtual_display.h"
-#include "support/x_window.h"
 
 #include <X11/keysym.h>
 
