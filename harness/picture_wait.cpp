@@ -18,6 +18,20 @@ bool samePicture(const Image& a, const Image& b)
 
 } // namespace
 
+WindowWait waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
+                              std::chrono::milliseconds patience)
+{
+    WindowWait found;
+    waitUntil(
+        [&] {
+            found.window = findWindow(display, title);
+            found.programEnded = found.window == 0 && !program.running();
+            return found.window != 0 || found.programEnded;
+        },
+        patience);
+    return found;
+}
+
 std::string describe(PictureWait::End end)
 {
     switch (end) {

@@ -1,6 +1,7 @@
-// The wait for a picture of the triangle in a program's window, and its report: how many
-// different pictures it looked at and why it ended. The tests judge a wait by that report (six
-// pictures in a row without an angle end it, not a number of seconds); the benchmark times it.
+// The waits on a program's window: for the window to appear (or the program to end first), and
+// for a picture of the triangle in it, with its report: how many different pictures it looked
+// at and why it ended. The tests judge a wait by that report (six pictures in a row without an
+// angle end it, not a number of seconds); the benchmark times it.
 #pragma once
 
 #include "image.h"
@@ -12,6 +13,18 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+
+// What a wait for a program's window found: the window, or that the program ended first;
+// neither where the deadline passed first.
+struct WindowWait {
+    Window window = 0;
+    bool programEnded = false;
+};
+
+// Polls for the window titled `title` until it appears or `program` ends, whichever comes
+// first, for at most `patience`.
+WindowWait waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
+                              std::chrono::milliseconds patience);
 
 struct PictureWait {
     enum class End : std::uint8_t {

@@ -1,7 +1,5 @@
 #include "x_window.h"
 
-#include "wait.h"
-
 #include <GL/glx.h>
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
@@ -87,20 +85,6 @@ Window findWindow(Display* display, const std::string& title)
         }
     }
     return 0;
-}
-
-WindowWait waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
-                              std::chrono::milliseconds patience)
-{
-    WindowWait found;
-    waitUntil(
-        [&] {
-            found.window = findWindow(display, title);
-            found.programEnded = found.window == 0 && !program.running();
-            return found.window != 0 || found.programEnded;
-        },
-        patience);
-    return found;
 }
 
 Geometry windowGeometry(Display* display, Window window)

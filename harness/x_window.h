@@ -4,11 +4,9 @@
 #pragma once
 
 #include "image.h"
-#include "program.h"
 
 #include <X11/Xlib.h>
 
-#include <chrono>
 #include <string>
 #include <vector>
 
@@ -23,18 +21,6 @@ std::vector<Window> topLevelWindows(Display* display);
 Window findWindow(Display* display, const std::string& title);
 
 std::string windowTitle(Display* display, Window window);
-
-// What a wait for a program's window found: the window, or that the program ended first;
-// neither where the deadline passed first.
-struct WindowWait {
-    Window window = 0;
-    bool programEnded = false;
-};
-
-// Polls for the window titled `title` until it appears or `program` ends, whichever comes
-// first, for at most `patience`.
-WindowWait waitForWindowOrEnd(Display* display, const std::string& title, Program& program,
-                              std::chrono::milliseconds patience);
 
 struct Geometry {
     int x;

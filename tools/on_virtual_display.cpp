@@ -10,6 +10,7 @@
 //        on-virtual-display --run -- COMMAND [ARGUMENT...]
 #include "harness/clock.h"
 #include "harness/image.h"
+#include "harness/picture_wait.h"
 #include "harness/program.h"
 #include "harness/virtual_display.h"
 #include "harness/wait.h"

@@ -2,7 +2,8 @@
 // scripts/run --web): finding Chromium or Firefox, Chromium's command line, a static server for a
 // folder (through which the page's tests plant their faults), and starting a browser through
 // puppeteer-core, Firefox on a private virtual display (headless, it gets no WebGL from a
-// software GL).
+// software GL). The visitor's settings (reduced motion, pointers, font size and the rest), as each
+// browser takes them, are visitor.mjs's.
 //
 // As a command:
 //   node browser.mjs which chromium|firefox      the browser's path; exits 1 if there is none

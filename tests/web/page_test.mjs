@@ -16,6 +16,7 @@ import { createRequire } from "node:module";
 import { test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../harness/browser/browser.mjs";
+import { applyVisitor, visitorLaunch } from "../../harness/browser/visitor.mjs";
 
 const [engine, dist, tools] = process.argv.slice(2);
 // axe-core, pinned in package-lock.json, run inside the page.
@@ -438,34 +439,25 @@ const elsewhere = "<!doctype html><html lang=en><link rel=icon href=data:,><titl
 const framing = "<!doctype html><html lang=en><link rel=icon href=data:,><title>Framing</title>" +
     "<iframe sandbox=allow-scripts src=/ width=600 height=700 title=Framed></iframe>";
 
-// The visitor's pointers: Firefox's as bits (1 coarse, 2 fine, 4 hover), for the primary pointer
-// and for all of them; Chromium's touch emulation for a phone, and for a touch-screen laptop
-// Blink's own settings (pointer bits 2 coarse, 4 fine; hover bit 2 hovers), which no emulation
-// of the DevTools protocol gives.
-const pointerPrefs = {
-    "phone": { "ui.primaryPointerCapabilities": 1, "ui.allPointerCapabilities": 1 },
-    "touch-laptop": { "ui.primaryPointerCapabilities": 6, "ui.allPointerCapabilities": 7 },
-};
-const pointerFlags = {
-    "touch-laptop": ["--blink-settings=primaryPointerType=4,availablePointerTypes=6," +
-        "primaryHoverType=2,availableHoverTypes=2"],
-};
-
 // pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
-// of its own. SETTINGS plant a fault or set the visitor's circumstances: damage (a file of dist/
+// of its own. SETTINGS plant a fault, set the visitor's circumstances (every setting that
+// harness/browser/visitor.mjs knows: reducedMotion, forcedColours, pointers, defaultFontSize,
+// viewport, javascriptOff, pixelRatio, slowLine, chromiumFlags, firefoxPrefs; on a slow line the
+// case starts once the page's script has run) or say how the case runs: damage (a file of dist/
 // that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
-// Content-Security-Policy), chromiumFlags and firefoxPrefs, reducedMotion, forcedColours,
-// pointers ("phone": coarse, none that hovers; "touch-laptop": a touch screen beside a touchpad,
-// coarse and fine, hovering), defaultFontSize, viewport (its size from the start), javascriptOff,
-// fromDisk (the page opened as a file), sandboxedFrame (the page in a frame, sandboxed with
-// scripts allowed, of another page of the site), inPage (a function run in the page before its
-// own scripts, after the instrumentation), headful (the browser in a window of its own on a
-// virtual display, its viewport not emulated).
+// Content-Security-Policy), fromDisk (the page opened as a file), sandboxedFrame (the page in a
+// frame, sandboxed with scripts allowed, of another page of the site), inPage (a function run in
+// the page before its own scripts, after the instrumentation), headful (the browser in a window
+// of its own on a virtual display, its viewport not emulated), engines (the engines it runs in;
+// all by default).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
     }
-    if (settings.engines && !settings.engines.includes(engine)) {
+    // The case's own settings; the rest are the visitor's, for visitor.mjs.
+    const { damage, rewrite, policy, sandboxedFrame, inPage, fromDisk, headful, engines,
+        ...visitor } = settings;
+    if (engines && !engines.includes(engine)) {
         return;
     }
     test(name, { skip: listOnly }, async () => {
@@ -477,77 +469,29 @@ function pageCase(name, settings, body) {
             // dist/, and another page of the site, with an icon of its own, to leave for.
             server = await serve({ "/": { folder: path.resolve(dist) },
                 "/elsewhere": { html: elsewhere }, "/framing": { html: framing } }, {
-                alter: planting(settings.damage, settings.rewrite),
+                alter: planting(damage, rewrite),
                 headers: {
-                    ...(settings.policy ? { "Content-Security-Policy": settings.policy } : {}),
-                    ...(settings.sandboxedFrame ? { "Access-Control-Allow-Origin": "*" } : {}),
+                    ...(policy ? { "Content-Security-Policy": policy } : {}),
+                    ...(sandboxedFrame ? { "Access-Control-Allow-Origin": "*" } : {}),
                 } });
-            browser = await launchBrowser(engine, {
-                workDir, tools,
-                chromiumFlags: [...(settings.chromiumFlags ?? []),
-                    ...(pointerFlags[settings.pointers] ?? [])],
-                headful: settings.headful,
-                firefoxPrefs: {
-                    ...settings.firefoxPrefs,
-                    ...(settings.javascriptOff ? { "javascript.enabled": false } : {}),
-                    ...(settings.reducedMotion ? { "ui.prefersReducedMotion": 1 } : {}),
-                    ...(settings.pixelRatio
-                        ? { "layout.css.devPixelsPerPx": String(settings.pixelRatio) } : {}),
-                    ...(settings.defaultFontSize
-                        ? { "font.size.variable.x-western": settings.defaultFontSize } : {}),
-                    ...(settings.forcedColours ? { "browser.display.document_color_use": 2 } : {}),
-                    ...pointerPrefs[settings.pointers],
-                },
-            });
+            browser = await launchBrowser(engine, { workDir, tools, headful,
+                ...visitorLaunch(visitor) });
             const page = await browser.newPage();
             const t = new PageTest(page, workDir, name);
             // Every path the server was asked for, the browser's own requests (an icon) included.
             server.on("request", (request) => t.served.push(request.url));
-            if (settings.viewport) {
-                await page.setViewport(settings.viewport);
-            }
-            if (engine === "chromium") {
-                if (settings.javascriptOff) {
-                    await page.setJavaScriptEnabled(false);
-                }
-                if (settings.pixelRatio) {
-                    await page.setViewport({ width: 800, height: 600,
-                        deviceScaleFactor: settings.pixelRatio });
-                }
-                const session = await page.createCDPSession();
-                // Through the protocol itself: puppeteer's emulateMediaFeatures knows no
-                // forced-colors.
-                await session.send("Emulation.setEmulatedMedia", { features: [
-                    ...(settings.reducedMotion
-                        ? [{ name: "prefers-reduced-motion", value: "reduce" }] : []),
-                    ...(settings.forcedColours ? [{ name: "forced-colors", value: "active" }] : []),
-                ] });
-                if (settings.pointers === "phone") {
-                    await session.send("Emulation.setTouchEmulationEnabled",
-                        { enabled: true, maxTouchPoints: 5 });
-                }
-                if (settings.defaultFontSize) {
-                    await session.send("Page.setFontSizes",
-                        { fontSizes: { standard: settings.defaultFontSize } });
-                }
-                if (settings.slowLine) {
-                    // 400 kbit/s each way, with 400 ms round trips.
-                    await session.send("Network.enable");
-                    await session.send("Network.emulateNetworkConditions", { offline: false,
-                        latency: 400, downloadThroughput: 50000, uploadThroughput: 50000 });
-                }
-            }
+            await applyVisitor(page, engine, visitor);
             await page.evaluateOnNewDocument(instrumentPage);
-            if (settings.inPage) {
-                await page.evaluateOnNewDocument(settings.inPage);
+            if (inPage) {
+                await page.evaluateOnNewDocument(inPage);
             }
             const site = `http://127.0.0.1:${server.address().port}/`;
-            const address = settings.fromDisk
+            const address = fromDisk
                 ? pathToFileURL(path.join(path.resolve(dist), "index.html")).href
-                : new URL(settings.sandboxedFrame ? "framing" : "", site).href;
+                : new URL(sandboxedFrame ? "framing" : "", site).href;
             // On a slow line, from the moment the page's script has run.
-            await page.goto(address, { waitUntil: settings.slowLine ? "domcontentloaded" : "load" });
-            if (settings.sandboxedFrame) {
+            await page.goto(address, { waitUntil: visitor.slowLine ? "domcontentloaded" : "load" });
+            if (sandboxedFrame) {
                 t.frame = await waitUntil(() => page.frames().find((frame) => frame.url() === site),
                     startPatienceMs, "the page in its frame");
             }
