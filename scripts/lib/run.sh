@@ -1,6 +1,6 @@
 # A run that can be interrupted and leaves nothing behind, as scripts/test makes it. Sourced on
-# its own after common.sh (end_run uses repo_root), not through it: only scripts/test and the
-# checks of such a run use it.
+# its own, not through common.sh: by scripts/test and the checks of such a run, after common.sh
+# (end_run uses repo_root), and by tests/windows/prepare-wine-prefix for its run_step.
 # shellcheck shell=bash
 
 # A run that can be interrupted (scripts/test): begin_run BUILD, then each long step through
