@@ -1,26 +1,28 @@
 # A run that can be interrupted and leaves nothing behind, as scripts/test makes it. Sourced on
-# its own, not through common.sh: by scripts/test and the checks of such a run, after common.sh
-# (end_run uses repo_root), and by tests/windows/prepare-wine-prefix for its run_step.
+# its own, not through common.sh, which it does not need: by scripts/test and the checks of such
+# a run, and by tests/windows/prepare-wine-prefix, for its run_step and at_run_end.
 # shellcheck shell=bash
 
-# A run that can be interrupted (scripts/test): begin_run BUILD, then each long step through
+# A run that can be interrupted (scripts/test): begin_run, then each long step through
 # run_step. The run keeps its temporary files in a folder of its own, which every step gets as
 # TMPDIR (the browsers' profiles, Lighthouse's, the tests' scratch files) and which holds what
 # they would write in the home (keep_home_in), and which goes when
-# the run ends, however it ends. That folder is in TMPDIR (or /tmp), not in BUILD: Chromium
-# keeps a socket a few folders down in TMPDIR, and refuses to start where that path is longer
-# than a socket's name may be (107 bytes), as under a checkout's build tree it soon is.
+# the run ends, however it ends. That folder is in TMPDIR (or /tmp), not in the build tree:
+# Chromium keeps a socket a few folders down in TMPDIR, and refuses to start where that path is
+# longer than a socket's name may be (107 bytes), as under a checkout's build tree it soon is.
+# As it ends, the run also ends what its steps registered with at_run_end (the servers of the
+# test wine prefixes, which run without TMPDIR, their sockets in /tmp or /run/user).
 # On SIGINT or SIGTERM, whether it reaches this script alone or its whole process group, the
-# step under way is stopped, the servers of the test wine prefixes in BUILD are ended (wine runs
-# without TMPDIR, its socket in /tmp or /run/user), and the run says in one line that it was
-# interrupted, and by what, and exits with 128 and the signal's number.
+# step under way is stopped, the run ends as above, says in one line that it was interrupted,
+# and by what, and exits with 128 and the signal's number.
 RUN_TMP=""
-RUN_FOLDER=""
 RUN_STEP=""
 begin_run() {
-    RUN_FOLDER=$1
     RUN_TMP=$(mktemp -d "${TMPDIR:-/tmp}/st-run.XXXXXX")
     export TMPDIR=$RUN_TMP
+    # Where at_run_end registers, for the steps and every test that they run.
+    export SPINNING_TRIANGLE_RUN_ENDS=$RUN_TMP/ends
+    mkdir "$SPINNING_TRIANGLE_RUN_ENDS"
     keep_home_in "$RUN_TMP/home"
     trap end_run EXIT
     trap 'interrupted INT 130' INT
@@ -55,14 +57,32 @@ kill_users_of() {
     done
 }
 
+# at_run_end COMMAND...: COMMAND runs as the run under way ends, however it ends: for what a
+# step leaves running outside the run's folder, whose users kill_users_of finds, such as the
+# server of a wine prefix in the build tree, which runs on in a session of its own after a wine
+# test was killed. The run under way is the one that exported SPINNING_TRIANGLE_RUN_ENDS, so
+# that a test that a step's ctest runs registers with it too; where no run is under way (ctest
+# alone), nothing is registered, and the caller's own clean-up is all there is. Each
+# registration is a file there, COMMAND a word a line.
+at_run_end() {
+    local ends=${SPINNING_TRIANGLE_RUN_ENDS:-}
+    [ -n "$ends" ] && [ -d "$ends" ] || return 0
+    printf '%s\n' "$@" >"$(mktemp "$ends/end.XXXXXX")"
+}
+
+# What still runs with the run's folder on its command line first, then what was registered,
+# then the folder.
 end_run() {
     kill_users_of "$RUN_TMP"
-    local prefix
-    for prefix in "$RUN_FOLDER"/*/tests/windows/wineprefix; do
-        [ -d "$prefix" ] || continue
-        "$(repo_root)/scripts/lib/stop-wine-prefix" "$prefix" || true
-    done
-    [ -z "$RUN_TMP" ] || rm -rf "$RUN_TMP"
+    if [ -n "$RUN_TMP" ]; then
+        local end words
+        for end in "$RUN_TMP"/ends/end.*; do
+            [ -f "$end" ] || continue
+            mapfile -t words <"$end"
+            [ ${#words[@]} -eq 0 ] || "${words[@]}" || true
+        done
+        rm -rf "$RUN_TMP"
+    fi
     RUN_TMP=""
 }
 
