@@ -1,5 +1,5 @@
 # Prints the steps of one workflow preset of a CMakePresets.json, one "TYPE PRESET" line each,
-# so that scripts/lib/common.sh can run them one by one and trust each tool's own exit status.
+# so that scripts/lib/workflow.sh can run them one by one and trust each tool's own exit status.
 # (CMake 3.25's `cmake --workflow` reports success when its test step's ctest dies from a
 # signal, so a killed test run would pass as green.)
 # Usage: cmake -DPRESETS=CMakePresets.json -DWORKFLOW=NAME -P workflow-steps.cmake
