@@ -28,8 +28,7 @@ export default [
     },
     {
         // Functions that puppeteer runs inside the page.
-        files: ["tests/web/page_test.mjs", "tests/smoke/draw-in-browsers.mjs", "bench/web/bench.mjs",
-            "harness/browser/browser.mjs"],
+        files: ["tests/web/page_test.mjs", "tests/smoke/draw-in-browsers.mjs", "bench/web/bench.mjs"],
         languageOptions: { globals: { ...globals.node, ...globals.browser } },
     },
     {

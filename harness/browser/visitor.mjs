@@ -11,11 +11,13 @@
 //   defaultFontSize   the browser's default font size, in pixels
 //   viewport          the viewport's size from the start ({ width, height }, in CSS pixels)
 //   javascriptOff     JavaScript turned off
-//   pixelRatio        the device pixel ratio (in Chromium, an 800 by 600 viewport at that ratio)
+//   pixelRatio        the device pixel ratio (in Chromium, of the viewport, 800 by 600 unless
+//                     viewport says)
 //   slowLine          400 kbit/s each way with 400 ms round trips (Chromium alone)
 //   chromiumFlags     more of Chromium's command line, as given
 //   firefoxPrefs      more of Firefox's preferences, as given
-// Anything else in the settings is left alone: it is the caller's.
+// A setting of another name is refused: a case that misspelt one would run without it, and
+// pass untested.
 
 // The visitor's pointers: Firefox's as bits (1 coarse, 2 fine, 4 hover), for the primary pointer
 // and for all of them; Chromium's touch emulation for a phone, and for a touch-screen laptop
@@ -30,9 +32,16 @@ const pointerFlags = {
         "primaryHoverType=2,availableHoverTypes=2"],
 };
 
+const known = new Set(["reducedMotion", "forcedColours", "pointers", "defaultFontSize",
+    "viewport", "javascriptOff", "pixelRatio", "slowLine", "chromiumFlags", "firefoxPrefs"]);
+
 // What launchBrowser takes for the visitor's settings: Chromium's extra flags and Firefox's
 // preferences (each engine reads its own).
 export function visitorLaunch(visitor) {
+    const unknown = Object.keys(visitor).filter((name) => !known.has(name));
+    if (unknown.length > 0) {
+        throw new Error(`no such visitor setting: ${unknown.join(", ")} (known: ${[...known].join(", ")})`);
+    }
     return {
         chromiumFlags: [...(visitor.chromiumFlags ?? []),
             ...(pointerFlags[visitor.pointers] ?? [])],
@@ -54,17 +63,17 @@ export function visitorLaunch(visitor) {
 // answer started, before it loads anything: its viewport in either engine, and in Chromium the
 // rest, which Chromium takes per page.
 export async function applyVisitor(page, engine, visitor) {
-    if (visitor.viewport) {
-        await page.setViewport(visitor.viewport);
+    // One viewport: Chromium takes the pixel ratio with it (Firefox took it as a preference).
+    const deviceScaleFactor = engine === "chromium" ? visitor.pixelRatio : undefined;
+    if (visitor.viewport || deviceScaleFactor) {
+        await page.setViewport({ ...(visitor.viewport ?? { width: 800, height: 600 }),
+            ...(deviceScaleFactor ? { deviceScaleFactor } : {}) });
     }
     if (engine !== "chromium") {
         return;
     }
     if (visitor.javascriptOff) {
         await page.setJavaScriptEnabled(false);
-    }
-    if (visitor.pixelRatio) {
-        await page.setViewport({ width: 800, height: 600, deviceScaleFactor: visitor.pixelRatio });
     }
     const session = await page.createCDPSession();
     // Through the protocol itself: puppeteer's emulateMediaFeatures knows no forced-colors.

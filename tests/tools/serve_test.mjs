@@ -1,7 +1,7 @@
 // serve() of harness/browser/browser.mjs, which scripts/run --web gives users and the page's
 // tests stand on: a folder's files with their types and the headers asked for, index.html at
 // "/", 404 for what is not there, never a file outside the folder however the path is written,
-// and a file as `alter` changes it.
+// and a file as `alter` changes it, or answered by `alter`'s own function, after the headers.
 // Usage: node serve_test.mjs
 import assert from "node:assert/strict";
 import fs from "node:fs";
@@ -29,15 +29,18 @@ test("a folder, its index, its types and headers; nothing outside it", async () 
     fs.writeFileSync(path.join(site, "index.html"), "the index");
     fs.writeFileSync(path.join(site, "page.js"), "the script");
     fs.writeFileSync(path.join(site, "gone.css"), "planted away");
+    fs.writeFileSync(path.join(site, "own.txt"), "answered by the server");
     fs.writeFileSync(path.join(top, "secret"), "outside the folder");
     const server = await serve(site, { headers: { "X-Policy": "strict" },
-        alter: (file) => ({ "gone.css": null, "page.js": Buffer.from("altered") })[path.basename(file)] });
+        alter: (file) => ({ "gone.css": null, "page.js": Buffer.from("altered"),
+            "own.txt": (response) => response.end("answered by alter") })[path.basename(file)] });
     try {
         const port = server.address().port;
         for (const [target, status, body, type] of [
             ["/", 200, "the index", "text/html"],
             ["/index.html", 200, "the index", "text/html"],
             ["/page.js", 200, "altered", "text/javascript"],
+            ["/own.txt", 200, "answered by alter", "text/plain"],
             ["/gone.css", 404],
             ["/missing.html", 404],
             ["/../secret", 404],

@@ -18,7 +18,11 @@ let gzipped = 0;
 const version = process.argv[3];
 const license = fs.readFileSync(process.argv[4], "utf8").trim();
 // The MIT licence's permission notice and disclaimer: the LICENSE less its title and copyright.
-const permission = license.slice(license.indexOf("Permission is hereby granted"));
+const permissionAt = license.indexOf("Permission is hereby granted");
+if (permissionAt < 0) {
+    throw new Error(`${process.argv[4]} holds no MIT permission notice ("Permission is hereby granted")`);
+}
+const permission = license.slice(permissionAt);
 const notices = "NOTICES.txt";
 const noticeText = fs.existsSync(path.join(dist, notices))
     ? fs.readFileSync(path.join(dist, notices), "utf8") : "";

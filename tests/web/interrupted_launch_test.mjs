@@ -13,21 +13,12 @@ import os from "node:os";
 import path from "node:path";
 import { test } from "node:test";
 import { fileURLToPath } from "node:url";
+import { waitUntil } from "../../harness/browser/wait.mjs";
 
 const driver = fileURLToPath(new URL("../../harness/browser/browser.mjs", import.meta.url));
 // How long a case waits for the moment it signals at, and then for everything to be gone.
 const momentMs = 60000;
 const goneMs = 30000;
-
-async function waitUntil(condition, ms, what) {
-    const deadline = Date.now() + ms;
-    while (!condition()) {
-        if (Date.now() > deadline) {
-            throw new Error(`no ${what} within ${ms / 1000} s`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 10));
-    }
-}
 
 // The processes whose command line names `folder` (a browser names its profile there).
 function usersOf(folder) {

@@ -17,6 +17,7 @@ import { test } from "node:test";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { launchBrowser, removeFolder, serve, temporaryFolder } from "../../harness/browser/browser.mjs";
 import { applyVisitor, visitorLaunch } from "../../harness/browser/visitor.mjs";
+import { waitUntil } from "../../harness/browser/wait.mjs";
 
 const [engine, dist, tools] = process.argv.slice(2);
 // axe-core, pinned in package-lock.json, run inside the page.
@@ -39,23 +40,6 @@ const changePatienceMs = 10000;
 const slowLinePatienceMs = 60000;
 // xdotool's search for the browser's window, and its key presses there.
 const xdotoolPatienceMs = 30000;
-
-// The one way to wait here: poll a condition until it holds or the deadline passes. `what` says
-// what was awaited; a function gives it as it stands at the deadline.
-async function waitUntil(condition, timeoutMs, what) {
-    const deadline = Date.now() + timeoutMs;
-    for (;;) {
-        const value = await condition();
-        if (value) {
-            return value;
-        }
-        if (Date.now() >= deadline) {
-            assert.fail(`waited ${timeoutMs / 1000} s for ${typeof what === "function"
-                ? await what() : what}`);
-        }
-        await new Promise((resolve) => setTimeout(resolve, 20));
-    }
-}
 
 // Runs in the page before its own scripts: counts WebGL draw calls (one per frame), keeps the
 // drawing buffer, so the canvas can be read back between frames, and notes every state the page
@@ -399,11 +383,11 @@ async function endsAndDrawsNoMore(t, end, what) {
 
 // The faults of a broken deployment, for the server to plant: `damage` maps a file's name to
 // "missing" (404), "zeroed" (whole, but its second half overwritten with zeros) or "dropped" (its
-// first half sent, then the connection dropped, as a train's does in a tunnel). A module that
-// arrives whole but cut off in the middle is not offered: Firefox 140 ESR (Debian 12 before its
-// security updates) went down whole when it compiled one as it streamed in, which no page can
-// report. `rewrite` maps a
-// file's name to a function that changes its text: a fault of the page's own, for a canary.
+// first half sent, then the connection dropped, as a train's does in a tunnel). A module whose
+// response ends cleanly but short is not offered: Firefox 140 ESR (Debian 12 before its security
+// updates) went down whole when it compiled one as it streamed in, which no page can report.
+// `rewrite` maps a file's name to a function that changes its text: a fault of the page's own,
+// for a canary.
 function planting(damage = {}, rewrite = {}) {
     return (file) => {
         const name = path.basename(file);
@@ -440,16 +424,15 @@ const framing = "<!doctype html><html lang=en><link rel=icon href=data:,><title>
     "<iframe sandbox=allow-scripts src=/ width=600 height=700 title=Framed></iframe>";
 
 // pageCase(NAME, [SETTINGS,] BODY): a case, which runs BODY on the page in a browser and a server
-// of its own. SETTINGS plant a fault, set the visitor's circumstances (every setting that
-// harness/browser/visitor.mjs knows: reducedMotion, forcedColours, pointers, defaultFontSize,
-// viewport, javascriptOff, pixelRatio, slowLine, chromiumFlags, firefoxPrefs; on a slow line the
-// case starts once the page's script has run) or say how the case runs: damage (a file of dist/
-// that the server leaves out or zeroes), rewrite (a file of dist/ changed as served), policy (a
-// Content-Security-Policy), fromDisk (the page opened as a file), sandboxedFrame (the page in a
-// frame, sandboxed with scripts allowed, of another page of the site), inPage (a function run in
-// the page before its own scripts, after the instrumentation), headful (the browser in a window
-// of its own on a virtual display, its viewport not emulated), engines (the engines it runs in;
-// all by default).
+// of its own. SETTINGS plant a fault, set the visitor's circumstances (the settings that
+// harness/browser/visitor.mjs lists, which refuses any other name; on a slow line the case
+// starts once the page's script has run) or say how the case runs: damage (a file of dist/ that
+// the server leaves out, zeroes or drops halfway: see planting), rewrite (a file of dist/
+// changed as served), policy (a Content-Security-Policy), fromDisk (the page opened as a file),
+// sandboxedFrame (the page in a frame, sandboxed with scripts allowed, of another page of the
+// site), inPage (a function run in the page before its own scripts, after the instrumentation),
+// headful (the browser in a window of its own on a virtual display, its viewport not emulated),
+// engines (the engines it runs in; all by default).
 function pageCase(name, settings, body) {
     if (body === undefined) {
         [settings, body] = [{}, settings];
