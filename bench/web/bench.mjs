@@ -1,14 +1,16 @@
-// Measures the web page against three hand-written pages in headless Chromium: the floor
-// (floor.html, clears the canvas every frame), a peer (peer.html, the same triangle from a
-// vertex buffer) and a plain page (plain.html, the same in a page of a few lines, three WebGL
-// calls a frame). Each run is a fresh browser: the page's first triangle there is the cold
-// one (the browser's first WebGL context); then the page is visited again, its files cached
-// and the GPU process warm, for the warm first triangle and the steady state, where the CPU
-// time of the page's main thread (by Chromium's task durations and by the OS), of the GPU
-// process and of the whole browser is counted. The runs are interleaved round by round, and
-// each ratio is the median of the ratios within a round. Prints a Markdown table through
-// bench/report.mjs.
-// Usage: node bench.mjs DIST ANCHORS ROUNDS SECONDS
+// Measures the web page against three hand-written pages in headless Chromium, or in Firefox on
+// a virtual display (--engine firefox --tools TOOLS, the folder of die-with-parent and
+// on-virtual-display): the floor (floor.html, clears the canvas every frame), a peer (peer.html,
+// the same triangle from a vertex buffer) and a plain page (plain.html, the same in a page of a
+// few lines, three WebGL calls a frame). Each run is a fresh browser: the page's first triangle
+// there is the cold one (the browser's first WebGL context); then the page is visited again,
+// its files cached and the GPU process warm, for the warm first triangle and the steady state,
+// where the CPU time of the page's main thread (by Chromium's task durations and by the OS), of
+// the GPU process and of the whole browser is counted. Firefox here has no GPU process: it
+// composites in its parent process, whose CPU time takes the GPU process's place, and it gives
+// no task durations and no heap. The runs are interleaved round by round, and each ratio is the
+// median of the ratios within a round. Prints a Markdown table through bench/report.mjs.
+// Usage: node bench.mjs [--engine firefox --tools TOOLS] DIST ANCHORS ROUNDS SECONDS
 //        node bench.mjs --soak MINUTES DIST RESULT.json   (the page alone for MINUTES: its JS heap
 //        after a collection once it has run 10 s and at the end, and the frames it drew)
 //        node bench.mjs --hidden SECONDS DIST TOOLS   (frames per second in a visible tab and in a
@@ -27,7 +29,8 @@ import { printComparison, printLighthouse, printTable } from "../report.mjs";
 
 const here = path.dirname(process.argv[1]);
 const { values: mode, positionals } = parseArgs({
-    options: { soak: { type: "string" }, hidden: { type: "string" }, compare: { type: "boolean" } },
+    options: { soak: { type: "string" }, hidden: { type: "string" }, compare: { type: "boolean" },
+        engine: { type: "string", default: "chromium" }, tools: { type: "string" } },
     allowPositionals: true,
 });
 const soak = mode.soak !== undefined;
@@ -51,8 +54,15 @@ function settings() {
     const [dist, anchors, rounds, seconds] = positionals;
     return { dist, anchors, rounds, seconds };
 }
-const { dist, anchors, rounds, seconds, minutes, result, tools, variantList } = settings();
-let version = "Chromium"; // the browser's own words, once it has started
+const { dist, anchors, rounds, seconds, minutes, result, tools = mode.tools, variantList } =
+    settings();
+const engine = mode.engine;
+if (!["chromium", "firefox"].includes(engine) || (engine === "firefox" && !tools)) {
+    console.error("bench.mjs: --engine takes chromium, or firefox with --tools TOOLS");
+    process.exit(2);
+}
+const firefox = engine === "firefox";
+let version = engine; // the browser's own words, once it has started
 // A dist/'s files but its notices, which no page asks for; index.html, which its address
 // serves, first.
 const distFiles = (folder) => fs.readdirSync(folder).filter((f) => f !== "NOTICES.txt")
@@ -104,22 +114,27 @@ function countFrames() {
 }
 
 // The browser's processes: itself and its descendants, each with its parent, resident memory,
-// CPU time (user and system, in clock ticks) and whether it is the GPU process, and for each
-// renderer the CPU time of its main thread.
+// CPU time (user and system, in clock ticks) and whether it composites (Chromium's GPU process,
+// Firefox's parent process), and for each process that shows pages (Chromium's renderers,
+// Firefox's content processes) the CPU time of its main thread. The harness's own processes
+// that start Firefox, its virtual display among them, are not the browser's.
 function browserProcesses(browserPid) {
     const processes = [];
     for (const pid of fs.readdirSync("/proc").filter((p) => /^\d+$/.test(p))) {
         try {
             const status = fs.readFileSync(`/proc/${pid}/status`, "utf8");
             const cmdline = fs.readFileSync(`/proc/${pid}/cmdline`, "utf8");
+            const command = cmdline.split("\0")[0];
             processes.push({
                 pid: Number(pid),
                 parent: Number(status.match(/^PPid:\s+(\d+)/m)[1]),
                 rssKiB: Number(status.match(/^VmRSS:\s+(\d+)/m)?.[1] ?? 0),
-                gpu: cmdline.includes("--type=gpu-process"),
+                gpu: firefox ? /firefox/.test(command) && !cmdline.includes("-contentproc")
+                    : cmdline.includes("--type=gpu-process"),
+                harness: /(^|\/)(Xvfb|on-virtual-display|die-with-parent)$/.test(command),
                 ticks: ticks(`/proc/${pid}/stat`),
                 // A process's main thread is the task of its own id.
-                mainThread: cmdline.includes("--type=renderer")
+                mainThread: cmdline.includes(firefox ? "-isForBrowser" : "--type=renderer")
                     ? ticks(`/proc/${pid}/task/${pid}/stat`) : 0,
             });
         } catch {
@@ -136,7 +151,7 @@ function browserProcesses(browserPid) {
             }
         }
     }
-    return processes.filter((p) => family.has(p.pid));
+    return processes.filter((p) => family.has(p.pid) && !p.harness);
 }
 // A process's or a thread's CPU time, user and system, in clock ticks (the stat file's 14th and
 // 15th fields, counted after the command's name, which may hold spaces).
@@ -163,7 +178,8 @@ async function measure(name, port) {
     let browser;
     try {
         // The heap is read after a collection, so it counts what the page keeps, not its litter.
-        browser = await launchBrowser("chromium", { workDir, chromiumFlags: ["--js-flags=--expose-gc"] });
+        browser = await launchBrowser(engine, firefox ? { workDir, tools }
+            : { workDir, chromiumFlags: ["--js-flags=--expose-gc"] });
         version = await browser.version();
         const page = await browser.newPage();
         await page.evaluateOnNewDocument(countFrames);
@@ -172,7 +188,11 @@ async function measure(name, port) {
         // frame is all a visitor sees of it.
         const firstTriangle = async () => {
             await page.goto(`http://127.0.0.1:${port}/${name}/`);
-            await page.waitForFunction(() => window.framesDrawn > 50, { timeout: 60000 });
+            // Polled on a timer: puppeteer's default, a poll on every animation frame, would
+            // have the browser make frames while a page waits for its GPU, as no visitor's does,
+            // and they would slow the GPU process's work for the page down.
+            await page.waitForFunction(() => window.framesDrawn > 50,
+                { timeout: 60000, polling: 100 });
             return page.evaluate(() => (window.firstDrawMs ?? window.firstFrameMs)
                 - performance.getEntriesByType("navigation")[0].responseStart);
         };
@@ -182,27 +202,34 @@ async function measure(name, port) {
         await page.goto(`http://127.0.0.1:${port}/warm/`);
         const warm = await firstTriangle();
         const sample = async () => ({
-            metrics: await page.metrics(),
+            metrics: firefox ? {} : await page.metrics(),
             processes: browserProcesses(browser.process().pid),
             ...(await page.evaluate(() => ({ frames: window.framesDrawn, at: performance.now() }))),
         });
         const before = await sample();
         await new Promise((resolve) => setTimeout(resolve, Number(seconds) * 1000));
         const after = await sample();
-        await page.evaluate(() => window.collectGarbage());
-        const heap = (await page.metrics()).JSHeapUsedSize;
         const frames = after.frames - before.frames;
         const cpu = cpuSpent(before.processes, after.processes);
-        return {
+        const figures = {
             "first triangle, a fresh browser, ms after the HTML arrived (lower is better)": cold,
             "first triangle, a second visit, ms after the HTML arrived (lower is better)": warm,
             "frames per second (higher is better)": frames / ((after.at - before.at) / 1000),
-            "main-thread CPU per frame, Chromium's tasks, ms (lower is better)":
-                (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 / frames,
+            ...(firefox ? {} : { "main-thread CPU per frame, Chromium's tasks, ms (lower is better)":
+                (after.metrics.TaskDuration - before.metrics.TaskDuration) * 1000 / frames }),
             "main-thread CPU per frame, the OS's figure, ms (lower is better)":
                 cpu.mainThread / frames,
-            "GPU process's CPU per frame, ms (lower is better)": cpu.gpu / frames,
+            [firefox ? "the parent process's (its compositor's) CPU per frame, ms (lower is better)"
+                : "GPU process's CPU per frame, ms (lower is better)"]: cpu.gpu / frames,
             "the whole browser's CPU per frame, ms (lower is better)": cpu.browser / frames,
+        };
+        if (firefox) {
+            return figures;
+        }
+        await page.evaluate(() => window.collectGarbage());
+        const heap = (await page.metrics()).JSHeapUsedSize;
+        return {
+            ...figures,
             "JS heap after a collection, MiB (lower is better)": heap / 1048576,
             "GPU process, MiB (lower is better)": (after.processes.find((p) => p.gpu)?.rssKiB
                 ?? NaN) / 1024,
@@ -337,9 +364,10 @@ try {
         }
     }
     // Lighthouse on each preset, the page and the peer in turn: 5 runs, since one score moves
-    // by several points from run to run (one run for a single round, as --quick asks).
+    // by several points from run to run (one run for a single round, as --quick asks). It runs
+    // in Chromium only.
     const lighthouseRuns = Number(rounds) > 1 ? 5 : 1;
-    for (const preset of ["mobile", "desktop"]) {
+    for (const preset of firefox ? [] : ["mobile", "desktop"]) {
         audits[preset] = { program: [], peer: [] };
         for (let run = 0; run < lighthouseRuns; run += 1) {
             for (const name of ["program", "peer"]) {
@@ -360,6 +388,9 @@ try {
     server.close();
 }
 
-printTable(`Headless ${version}; cores: ${os.cpus().length}; ${load()}; runs: ${rounds} of ` +
-    `each, ${seconds}s of steady state each`, results, "pages");
-printLighthouse(`Lighthouse in headless ${version}; ${load()}`, audits);
+printTable(`${firefox ? `${version} on a virtual display` : `Headless ${version}`}; cores: ` +
+    `${os.cpus().length}; ${load()}; runs: ${rounds} of each, ${seconds}s of steady state each`,
+results, "pages");
+if (!firefox) {
+    printLighthouse(`Lighthouse in headless ${version}; ${load()}`, audits);
+}
