@@ -310,6 +310,8 @@ async function hiddenTab(engine, throttled, port) {
 // The machine's load, which the figures move with: its 1-minute average as the runs begin, and
 // again as they end.
 const loadAtStart = os.loadavg()[0];
+// The browser, in its own words, and how it ran.
+const browserName = () => (firefox ? `${version} on a virtual display` : `Headless ${version}`);
 const load = () => `load ${loadAtStart.toFixed(1)} at the start, ${os.loadavg()[0].toFixed(1)} ` +
     "at the end";
 
@@ -351,7 +353,7 @@ if (compare) {
     } finally {
         server.close();
     }
-    printComparison(`Headless ${version}; cores: ${os.cpus().length}; ${load()}; runs: ` +
+    printComparison(`${browserName()}; cores: ${os.cpus().length}; ${load()}; runs: ` +
         `${rounds} of each, ${seconds}s of steady state each`, compared, variants[0][0]);
     process.exit(0);
 }
@@ -388,9 +390,8 @@ try {
     server.close();
 }
 
-printTable(`${firefox ? `${version} on a virtual display` : `Headless ${version}`}; cores: ` +
-    `${os.cpus().length}; ${load()}; runs: ${rounds} of each, ${seconds}s of steady state each`,
-results, "pages");
+printTable(`${browserName()}; cores: ${os.cpus().length}; ${load()}; runs: ${rounds} of each, ` +
+    `${seconds}s of steady state each`, results, "pages");
 if (!firefox) {
     printLighthouse(`Lighthouse in headless ${version}; ${load()}`, audits);
 }
