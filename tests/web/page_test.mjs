@@ -624,17 +624,29 @@ pageCase("back-to-the-page", { inPage: () => {
     });
 } }, async (t) => {
     await t.firstFrame();
-    await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
-    // history.back(), not puppeteer's goBack, which waits for a load that a page shown from the
-    // cache never has.
-    await t.page.evaluate(() => history.back());
-    await waitUntil(async () => {
-        try {
-            return await t.page.evaluate(() => location.pathname === "/" && window.drawCalls > 0);
-        } catch {
-            return false; // the other page went away under the call
+    // Firefox keeps no page that is still loading, and may keep none for reasons of its own on a
+    // busy machine: so the case leaves a page that has loaded, and goes elsewhere and back up to
+    // three times, until Firefox shows it from the cache. A page that Firefox cannot keep there
+    // (one with an unload listener, say) fails all three.
+    const tries = engine === "firefox" ? 3 : 1;
+    for (let attempt = 1; ; attempt += 1) {
+        await waitUntil(() => t.page.evaluate(() => document.readyState === "complete"),
+            startPatienceMs, "the page's load");
+        await t.page.goto(new URL("elsewhere", t.page.url()).href, { waitUntil: "load" });
+        // history.back(), not puppeteer's goBack, which waits for a load that a page shown from
+        // the cache never has.
+        await t.page.evaluate(() => history.back());
+        await waitUntil(async () => {
+            try {
+                return await t.page.evaluate(() => location.pathname === "/" && window.drawCalls > 0);
+            } catch {
+                return false; // the other page went away under the call
+            }
+        }, startPatienceMs, "the page again, with its frames");
+        if (attempt === tries || await t.page.evaluate(() => window.fromTheCache)) {
+            break;
         }
-    }, startPatienceMs, "the page again, with its frames");
+    }
     await t.framesGoOn("Back");
     // A moment for the browser's requests that follow the page's showing.
     await t.page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 500)));
